@@ -1,0 +1,85 @@
+// The main dialog's life: construction, initialisation and tear-down.
+#include "game/GameDlg.h"
+
+#include "platform/App.h"
+#include "platform/ExePath.h"
+#include "platform/Menu.h"
+
+BEGIN_MESSAGE_MAP(CGameDlg, CDialog)
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_WM_LBUTTONDOWN_HANDLER(OnBoardClick)
+END_MESSAGE_MAP()
+
+CGameDlg::CGameDlg(CWnd* parent)
+    : CDialog(IDD, parent),
+      appIcon(::LoadIcon(IDR_MAINFRAME)),
+      paletteRed{255, 100, 255, 100},
+      paletteGreen{150, 255, 255, 255},
+      paletteBlue{150, 255, 100, 100} {}
+
+CGameDlg::~CGameDlg() = default;
+
+void CGameDlg::DoDataExchange(CDataExchange* pDX) {
+  CDialog::DoDataExchange(pDX);
+  DDX_Text(pDX, IDC_SCORE, scoreText);
+}
+
+BOOL CGameDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+
+  if (CMenu* sysMenu = GetSystemMenu(FALSE)) {
+    CString about;
+    about.LoadString(IDS_ABOUTBOX);
+    if (!about.IsEmpty()) {
+      sysMenu->AppendMenu(MF_SEPARATOR);
+      sysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, about.c_str());
+    }
+  }
+
+  SetIcon(appIcon, TRUE);
+  SetIcon(appIcon, FALSE);
+
+  rankingPath = RankingPathFor(CString(platform::ExecutablePath()));
+  LoadRanking();
+
+  MeasureBoardArea();
+
+  for (int i = 0; i < 4; ++i) {
+    pens[i] = new CPen(PS_SOLID, 1,
+                       RGB(paletteRed[i] - 10, paletteGreen[i] - 10, paletteBlue[i] - 10));
+    brushes[i] = new CBrush(RGB(paletteRed[i], paletteGreen[i], paletteBlue[i]));
+  }
+
+  Deal();
+  return TRUE;
+}
+
+void CGameDlg::MeasureBoardArea() {
+  CRect window, client, frameClient, frameWindow;
+  GetWindowRect(&window);
+  GetClientRect(&client);
+  CWnd* frame = GetDlgItem(IDC_BOARD_FRAME);
+  if (frame) {
+    frame->GetClientRect(&frameClient);
+    frame->GetWindowRect(&frameWindow);
+  }
+  // Taken while the dialog still stands at its template position, before it is centred:
+  // the screen x of the frame is then its client x plus the dialog's left border.
+  originX = frameClient.left + frameWindow.left;
+  originY = frameClient.bottom + frameWindow.top - (window.bottom - client.bottom);
+  areaWidth = frameClient.right - frameClient.left;
+  areaHeight = frameClient.bottom - frameClient.top - 8;
+}
+
+void CGameDlg::PostNcDestroy() {
+  for (int i = 0; i < 4; ++i) {
+    delete pens[i];
+    pens[i] = nullptr;
+    delete brushes[i];
+    brushes[i] = nullptr;
+  }
+  CDialog::PostNcDestroy();
+}
+
+HICON CGameDlg::OnQueryDragIcon() { return appIcon; }

@@ -1,0 +1,79 @@
+// The main dialog: it owns the whole game — the board and its rules, the turn, the score
+// line, the drawing tools, the ranking tables and their file.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/CString.h"
+#include "platform/Gdi.h"
+#include "platform/Wnd.h"
+#include "ranking/LevelRanking.h"
+
+class CGameDlg : public CDialog {
+public:
+  static constexpr int kGridSize = 50;
+  static constexpr std::int16_t EMPTY = -1;
+  static constexpr int IDD = 102;
+  static constexpr int IDC_BOARD_FRAME = 1001;
+  static constexpr int IDC_SCORE = 1002;
+  static constexpr int IDR_MAINFRAME = 128;
+  static constexpr int IDS_ABOUTBOX = 101;
+  static constexpr UINT IDM_ABOUTBOX = 0x0010;
+
+  explicit CGameDlg(CWnd* parent = nullptr);
+  ~CGameDlg() override;
+
+  // Board and deal.
+  void Deal();
+  // Group removal and settling.
+  int RemoveGroup(int column, int row, int colour);
+  void DropBlocks();
+  void MoveColumn(int target, int source);
+  void ShiftColumns();
+  // One turn for a left-button press at point (client pixels).
+  void OnBoardClick(UINT flags, CPoint point);
+
+  // Ranking file.
+  void LoadRanking();
+  void SaveRanking();
+
+  BOOL OnInitDialog() override;
+
+  // In the order the dialog has always declared them.
+  HICON appIcon;
+  int originX = 0;
+  int originY = 0;
+  int cellWidth = 0;
+  int cellHeight = 0;
+  int areaWidth = 0;
+  int areaHeight = 0;
+  int rows = 0;
+  int columns = 0;
+  int level = 1;
+  int score = 0;
+  int clearedCount = 0;
+  CPen* pens[4] = {};
+  CBrush* brushes[4] = {};
+  int paletteRed[4];
+  int paletteGreen[4];
+  int paletteBlue[4];
+  std::int16_t grid[kGridSize][kGridSize] = {};  // [column][row]; row 0 is the bottom row
+  CString rankingPath;
+  CString scoreText;
+  LevelRanking rankings[3];
+
+protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  void PostNcDestroy() override;
+
+  void OnPaint();
+  HICON OnQueryDragIcon();
+
+  DECLARE_MESSAGE_MAP()
+
+private:
+  void MeasureBoardArea();
+};
+
+// ranking.txt in the folder of the executable at exePath (file-system bytes).
+CString RankingPathFor(const CString& exePath);

@@ -1,0 +1,67 @@
+// Message maps as plain tables: each entry names a message (and for commands an id), the
+// shape of its handler and the handler itself.
+#pragma once
+
+#include "platform/Win.h"
+
+class CWnd;
+
+enum class AfxSig {
+  end,
+  v_v,      // void ()
+  v_u_pt,   // void (UINT flags, CPoint point)
+  v_u_l,    // void (UINT id, LPARAM)
+  h_v,      // HICON ()
+};
+
+// The handler of an entry, in the one member that its AfxSig names.
+struct AFX_PMSG {
+  void (CWnd::*v_v)() = nullptr;
+  void (CWnd::*v_u_pt)(UINT, CPoint) = nullptr;
+  void (CWnd::*v_u_l)(UINT, LPARAM) = nullptr;
+  HICON (CWnd::*h_v)() = nullptr;
+};
+
+struct AFX_MSGMAP_ENTRY {
+  UINT message;
+  UINT id;
+  AfxSig sig;
+  AFX_PMSG pfn;
+};
+
+struct AFX_MSGMAP {
+  const AFX_MSGMAP* (*pfnGetBaseMap)();
+  const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+#define DECLARE_MESSAGE_MAP()                        \
+ public:                                             \
+  static const AFX_MSGMAP* GetThisMessageMap();      \
+  const AFX_MSGMAP* GetMessageMap() const override;  \
+                                                     \
+ protected:
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                            \
+  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }      \
+  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                       \
+    using ThisClass = theClass;                                                           \
+    using TheBaseClass = baseClass;                                                       \
+    static const AFX_MSGMAP_ENTRY entries[] = {
+#define END_MESSAGE_MAP()                                                  \
+  {0, 0, AfxSig::end, {}}};                                           \
+  static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries}; \
+  return &map;                                                             \
+  }
+
+// A handler of the derived class, seen as a member of CWnd.
+#define AFX_HANDLER(sig, type, member) \
+  AfxSig::sig, { .sig = static_cast<type>(&ThisClass::member) }
+
+#define ON_WM_PAINT() {WM_PAINT, 0, AFX_HANDLER(v_v, void (CWnd::*)(), OnPaint)},
+#define ON_WM_QUERYDRAGICON() \
+  {WM_QUERYDRAGICON, 0, AFX_HANDLER(h_v, HICON (CWnd::*)(), OnQueryDragIcon)},
+#define ON_WM_SYSCOMMAND() \
+  {WM_SYSCOMMAND, 0, AFX_HANDLER(v_u_l, void (CWnd::*)(UINT, LPARAM), OnSysCommand)},
+#define ON_WM_LBUTTONDOWN_HANDLER(member) \
+  {WM_LBUTTONDOWN, 0, AFX_HANDLER(v_u_pt, void (CWnd::*)(UINT, CPoint), member)},
+#define ON_COMMAND(id, member) {WM_COMMAND, id, AFX_HANDLER(v_v, void (CWnd::*)(), member)},

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "game/GameDlg.h"
+#include "platform/Clock.h"
+#include "tests/game/Board.h"
+
+namespace {
+
+void Fill(CGameDlg& dlg, std::int16_t value) {
+  for (auto& column : dlg.grid) {
+    for (auto& cell : column) cell = value;
+  }
+}
+
+struct SizeCase {
+  int level, width, height;
+  int cell, columns, rows;
+  friend void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << "level " << c.level << ", " << c.width << "x" << c.height;
+  }
+};
+
+class DealSizeTest : public testing::TestWithParam<SizeCase> {};
+
+TEST_P(DealSizeTest, SizesTheBoardFromLevelAndArea) {
+  const SizeCase& tc = GetParam();
+  CGameDlg dlg;
+  dlg.level = tc.level;
+  dlg.areaWidth = tc.width;
+  dlg.areaHeight = tc.height;
+  Fill(dlg, 7);
+  dlg.Deal();
+  EXPECT_EQ(dlg.cellWidth, tc.cell);
+  EXPECT_EQ(dlg.cellHeight, tc.cell);
+  EXPECT_EQ(dlg.columns, tc.columns);
+  EXPECT_EQ(dlg.rows, tc.rows);
+  for (int c = 0; c < CGameDlg::kGridSize; ++c) {
+    for (int r = 0; r < CGameDlg::kGridSize; ++r) {
+      if (c < tc.columns && r < tc.rows) {
+        ASSERT_TRUE(dlg.grid[c][r] >= 0 && dlg.grid[c][r] <= 3) << c << "," << r;
+      } else {
+        ASSERT_EQ(dlg.grid[c][r], 7) << "cell outside the board was written: " << c << "," << r;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DealSizeTest,
+                         testing::Values(SizeCase{1, 505, 313, 25, 20, 12},
+                                         SizeCase{2, 505, 313, 20, 25, 15},
+                                         SizeCase{3, 505, 313, 15, 33, 20},
+                                         SizeCase{1, 24, 24, 25, 0, 0},
+                                         SizeCase{3, 2000, 800, 15, 50, 50},
+                                         SizeCase{1, 1300, 100, 25, 50, 4}));
+
+TEST(Deal, DrawsOncePerCellColumnByColumnFromTheSecondsClock) {
+  platform::FixedClock clock(1'700'000'000);
+  CGameDlg dlg;
+  dlg.areaWidth = 505;
+  dlg.areaHeight = 313;
+  dlg.Deal();
+
+  std::srand(1'700'000'000u);
+  for (int c = 0; c < dlg.columns; ++c) {
+    for (int r = 0; r < dlg.rows; ++r) {
+      ASSERT_EQ(dlg.grid[c][r], std::rand() % 4) << c << "," << r;
+    }
+  }
+}
+
+TEST(Deal, SameSecondSameBoardAndAnotherSecondAnotherBoard) {
+  platform::FixedClock clock(1'000);
+  CGameDlg dlg;
+  dlg.areaWidth = 505;
+  dlg.areaHeight = 313;
+  dlg.Deal();
+  auto first = testboard::Get(dlg);
+  std::rand();  // draws between deals do not matter: every deal reseeds
+  dlg.Deal();
+  EXPECT_EQ(testboard::Get(dlg), first);
+  clock.Set(1'001);
+  dlg.Deal();
+  EXPECT_NE(testboard::Get(dlg), first);
+}
+
+TEST(Deal, StartsANewGameAndKeepsLevelAreaOriginAndScoreLine) {
+  platform::FixedClock clock(5);
+  CGameDlg dlg;
+  dlg.level = 2;
+  dlg.originX = 26;
+  dlg.originY = 342;
+  dlg.areaWidth = 505;
+  dlg.areaHeight = 313;
+  dlg.score = 400;
+  dlg.clearedCount = 30;
+  dlg.scoreText = "POINT: 400";
+  dlg.Deal();
+  EXPECT_EQ(dlg.score, 0);
+  EXPECT_EQ(dlg.clearedCount, 0);
+  EXPECT_EQ(dlg.scoreText, CString("POINT: 400"));
+  EXPECT_EQ(dlg.level, 2);
+  EXPECT_EQ(dlg.originX, 26);
+  EXPECT_EQ(dlg.originY, 342);
+  EXPECT_EQ(dlg.areaWidth, 505);
+  EXPECT_EQ(dlg.areaHeight, 313);
+}
+
+TEST(Deal, SmallerBlocksThenLargerLeaveTheOldColoursBeyondTheBoard) {
+  platform::FixedClock clock(42);
+  CGameDlg dlg;
+  dlg.areaWidth = 505;
+  dlg.areaHeight = 313;
+  dlg.level = 3;
+  dlg.Deal();
+  CGameDlg level3Copy;
+  std::copy(&dlg.grid[0][0], &dlg.grid[0][0] + 2500, &level3Copy.grid[0][0]);
+  clock.Set(43);
+  dlg.level = 1;
+  dlg.Deal();
+  EXPECT_EQ(dlg.grid[32][19], level3Copy.grid[32][19]);
+  EXPECT_EQ(dlg.grid[20][0], level3Copy.grid[20][0]);
+  EXPECT_EQ(dlg.grid[0][12], level3Copy.grid[0][12]);
+}
+
+TEST(Deal, AnUnknownLevelKeepsTheBlockSize) {
+  CGameDlg dlg;
+  dlg.areaWidth = 505;
+  dlg.areaHeight = 313;
+  dlg.Deal();
+  dlg.level = 4;
+  dlg.Deal();
+  EXPECT_EQ(dlg.cellWidth, 25);
+  EXPECT_EQ(dlg.columns, 20);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "platform/CString.h"
+
+namespace {
+
+struct RoundTrip {
+  const char* utf8;
+  const char* cp932;
+  friend void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.utf8; }
+};
+
+class CStringConversionTest : public testing::TestWithParam<RoundTrip> {};
+
+TEST_P(CStringConversionTest, ConvertsBothWaysByteForByte) {
+  const RoundTrip& tc = GetParam();
+  std::optional<CString> s = CString::FromUtf8(tc.utf8);
+  ASSERT_TRUE(s.has_value());
+  EXPECT_EQ(s->bytes(), std::string(tc.cp932));
+  EXPECT_EQ(s->GetLength(), static_cast<int>(std::string(tc.cp932).size()));
+  EXPECT_EQ(s->ToUtf8(), tc.utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CStringConversionTest,
+    testing::Values(RoundTrip{"ABC 123", "ABC 123"},
+                    // Second byte 0x5C, the value of a backslash.
+                    RoundTrip{"ソ表能", "\x83\x5C\x95\x5C\x94\x5C"},
+                    RoundTrip{"ｱｲｳ", "\xB1\xB2\xB3"},  // half-width katakana: one byte each
+                    RoundTrip{"終了", "\x8F\x49\x97\xB9"},
+                    RoundTrip{"", ""}));
+
+TEST(CString, RefusesTextThatCodePage932CannotHold) {
+  for (const char* text : {"é", "ABC😀", "Ω≠ü", "\xC3"}) {  // the last is malformed UTF-8
+    EXPECT_FALSE(CString::FromUtf8(text).has_value()) << text;
+  }
+}
+
+TEST(CString, InvalidBytesShowAsReplacementAndStayAsTheyWere) {
+  // 0x80 and 0xFF are not CP932; 0x81 at the end is a lead byte without its second byte.
+  CString s(std::string("A\x80" "B\xFF" "\x83\x5C" "\x81"));
+  EXPECT_EQ(s.ToUtf8(), "A\uFFFDB\uFFFDソ\uFFFD");
+  EXPECT_EQ(s.GetLength(), 7);
+}
+
+TEST(CString, DisplayPathMarksEachCharacterItCannotShowOnce) {
+  EXPECT_EQ(CString::DisplayPath("/home/ソ表/é😀/ranking.txt").ToUtf8(),
+            "/home/ソ表/〓〓/ranking.txt");
+}
+
+TEST(CString, FormatCountsBytesAndKeepsDoubleByteText) {
+  CString s;
+  s.Format(CString::Text("完了。得点は %d 点でした。").c_str(), 1234);
+  EXPECT_EQ(s.ToUtf8(), "完了。得点は 1234 点でした。");
+  EXPECT_EQ(s.GetLength(), 28);
+  CString p;
+  p.Format("POINT: %d", -5);
+  EXPECT_EQ(p, CString("POINT: -5"));
+}
+
+TEST(CString, ComparesAndConcatenatesBytes) {
+  CString a("abc");
+  EXPECT_EQ(a + CString::Text("表"), CString(std::string("abc\x95\x5C")));
+  EXPECT_LT(CString("abc"), CString("abd"));
+  EXPECT_NE(CString("abc"), CString("ABC"));
+  EXPECT_TRUE(CString().IsEmpty());
+}
+
+TEST(CString, LeadBytesOfCodePage932) {
+  for (int b : {0x81, 0x9F, 0xE0, 0xFC}) EXPECT_TRUE(IsDBCSLeadByte(static_cast<unsigned char>(b))) << b;
+  for (int b : {0x5C, 0x80, 0xA0, 0xB1, 0xDF, 0xFD}) EXPECT_FALSE(IsDBCSLeadByte(static_cast<unsigned char>(b))) << b;
+}
+
+}  // namespace
