@@ -1,0 +1,16 @@
+#include "app/GameApp.h"
+
+#include "game/GameDlg.h"
+
+CGameApp theApp;
+
+BOOL CGameApp::InitInstance() {
+  CWinApp::InitInstance();
+
+  CGameDlg dlg;
+  m_pMainWnd = &dlg;
+  dlg.DoModal();
+  m_pMainWnd = nullptr;
+  // The dialog has closed: no message loop follows, and the program ends.
+  return FALSE;
+}

@@ -1,0 +1,70 @@
+// Pens, brushes and the paint context: the few drawing tools the board needs.
+#pragma once
+
+#include "platform/Win.h"
+
+class CWnd;
+
+namespace platform {
+class Painter;
+}
+
+inline constexpr int PS_SOLID = 0;
+
+class CPen {
+public:
+  CPen(int style, int width, COLORREF color) : style_(style), width_(width), color_(color) {}
+  COLORREF Color() const { return color_; }
+  int Style() const { return style_; }
+  int Width() const { return width_; }
+
+private:
+  int style_;
+  int width_;
+  COLORREF color_;
+};
+
+class CBrush {
+public:
+  explicit CBrush(COLORREF color) : color_(color) {}
+  COLORREF Color() const { return color_; }
+
+private:
+  COLORREF color_;
+};
+
+class CDC {
+public:
+  CDC(const CDC&) = delete;
+  CDC& operator=(const CDC&) = delete;
+
+  // Each returns the tool it replaces.
+  CPen* SelectObject(CPen* pen);
+  CBrush* SelectObject(CBrush* brush);
+  // Fills the pixels from the smaller to the larger coordinate less one on both axes: a
+  // one-pixel outline in the pen's colour and the brush inside it.
+  BOOL Rectangle(int left, int top, int right, int bottom);
+  BOOL DrawIcon(int x, int y, HICON icon);
+  // Fills the rectangle with the window's background, as erasing does.
+  void EraseBackground(const CRect& rect);
+  WPARAM GetSafeHdc() const { return reinterpret_cast<WPARAM>(this); }
+
+protected:
+  CDC();
+  ~CDC();
+  platform::Painter* painter_ = nullptr;  // null outside a paint cycle: drawing does nothing
+
+private:
+  CPen* pen_;
+  CBrush* brush_;
+};
+
+// The paint context of one WM_PAINT: it draws on the window being painted.
+class CPaintDC : public CDC {
+public:
+  explicit CPaintDC(CWnd* wnd);
+  ~CPaintDC();
+};
+
+// The icon resource with that id of the program's own module, or null.
+HICON LoadIcon(UINT id);
