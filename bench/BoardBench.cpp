@@ -1,0 +1,121 @@
+// The board's rules against their floor: one plain pass that copies the cells in play,
+// which every iteration also needs to restore its board.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "game/GameDlg.h"
+#include "platform/Clock.h"
+#include "platform/Probe.h"
+
+namespace {
+
+using Grid = std::int16_t[CGameDlg::kGridSize][CGameDlg::kGridSize];
+
+// Copies the cells in play, column by column: the floor of every benchmark here.
+void CopyPass(Grid& to, const Grid& from, int columns, int rows) {
+  for (int c = 0; c < columns; ++c) {
+    for (int r = 0; r < rows; ++r) to[c][r] = from[c][r];
+  }
+}
+
+void SetUpFullGrid(CGameDlg& dlg, Grid& saved) {
+  dlg.columns = dlg.rows = CGameDlg::kGridSize;
+  for (auto& column : saved) {
+    for (auto& cell : column) cell = 2;
+  }
+}
+
+void BM_CopyPass_50x50(benchmark::State& state) {
+  CGameDlg dlg;
+  Grid saved;
+  SetUpFullGrid(dlg, saved);
+  for (auto _ : state) {
+    CopyPass(dlg.grid, saved, 50, 50);
+    benchmark::DoNotOptimize(dlg.grid);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CopyPass_50x50);
+
+// The worst case: one colour on the full grid, removed by one call 2,500 deep.
+void BM_CopyPassAndRemoveGroup_50x50(benchmark::State& state) {
+  CGameDlg dlg;
+  Grid saved;
+  SetUpFullGrid(dlg, saved);
+  for (auto _ : state) {
+    CopyPass(dlg.grid, saved, 50, 50);
+    dlg.grid[0][0] = CGameDlg::EMPTY;
+    benchmark::DoNotOptimize(dlg.RemoveGroup(0, 0, 2));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CopyPassAndRemoveGroup_50x50);
+
+// A level-3 board of 33 x 20 dealt from a fixed second, and a press on a group of four or more.
+struct Level3 {
+  Level3() : clock(1'700'000'000) {
+    dlg.level = 3;
+    dlg.originX = 26;
+    dlg.originY = 342;
+    dlg.areaWidth = 505;
+    dlg.areaHeight = 313;
+    dlg.Deal();
+    CopyPass(saved, dlg.grid, dlg.columns, dlg.rows);
+    for (int c = 0; c < dlg.columns && press.x == 0; ++c) {
+      for (int r = 0; r < dlg.rows; ++r) {
+        CGameDlg probe;
+        CopyPass(probe.grid, saved, dlg.columns, dlg.rows);
+        probe.columns = dlg.columns;
+        probe.rows = dlg.rows;
+        const int colour = probe.grid[c][r];
+        probe.grid[c][r] = CGameDlg::EMPTY;
+        if (probe.RemoveGroup(c, r, colour) + 1 >= 4) {
+          press = {26 + 15 * c + 7, 342 - 15 * r - 7};
+          break;
+        }
+      }
+    }
+  }
+  platform::FixedClock clock;
+  CGameDlg dlg;
+  Grid saved;
+  CPoint press;
+};
+
+void BM_CopyPass_Level3(benchmark::State& state) {
+  Level3 b;
+  for (auto _ : state) {
+    CopyPass(b.dlg.grid, b.saved, b.dlg.columns, b.dlg.rows);
+    benchmark::DoNotOptimize(b.dlg.grid);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CopyPass_Level3);
+
+// A whole turn: mapping, removal, scoring and score line, dropping, shifting, the repaint
+// request. The probe takes the tones, so they are recorded and not played.
+void BM_CopyPassAndTurn_Level3(benchmark::State& state) {
+  Level3 b;
+  platform::Probe probe;
+  probe.events.reserve(8);
+  for (auto _ : state) {
+    CopyPass(b.dlg.grid, b.saved, b.dlg.columns, b.dlg.rows);
+    b.dlg.clearedCount = 0;
+    probe.events.clear();
+    b.dlg.OnBoardClick(0, b.press);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CopyPassAndTurn_Level3);
+
+void BM_Deal_Level3(benchmark::State& state) {
+  Level3 b;
+  for (auto _ : state) {
+    b.dlg.Deal();
+    benchmark::DoNotOptimize(b.dlg.grid);
+  }
+}
+BENCHMARK(BM_Deal_Level3);
+
+}  // namespace
