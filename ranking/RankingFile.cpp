@@ -1,0 +1,175 @@
+// ranking.txt: the three levels' tables as CP932 text with CR LF line ends, read the way the
+// game has always read it (text-mode lines of at most 63 bytes).
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "game/GameDlg.h"
+#include "platform/Effects.h"
+#include "platform/FileReplace.h"
+
+namespace {
+
+constexpr std::size_t kPieceBytes = 63;  // what one fgets into a 64-byte buffer takes
+
+// Hands out the file in the pieces a text-mode fgets(buffer, 64) would: up to and including
+// the next line feed, or 63 bytes when no line feed comes sooner. CR LF reads as one LF.
+class PieceReader {
+public:
+  explicit PieceReader(std::FILE* file) : file_(file) {}
+
+  // The next piece into out; its byte count, 0 at the end of the file.
+  std::size_t Next(char (&out)[kPieceBytes]) {
+    std::size_t n = 0;
+    while (n < kPieceBytes) {
+      int c = Get();
+      if (c == EOF) break;
+      if (c == '\r' && Peek() == '\n') c = Get();
+      out[n++] = static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    return n;
+  }
+
+private:
+  int Peek() {
+    if (pos_ == end_) {
+      if (atEnd_) return EOF;
+      // A read error ends the file, as it ends an fgets loop.
+      end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+      pos_ = 0;
+      if (end_ == 0) {
+        atEnd_ = true;
+        return EOF;
+      }
+    }
+    return buffer_[pos_];
+  }
+  int Get() {
+    const int c = Peek();
+    if (c != EOF) ++pos_;
+    return c;
+  }
+
+  std::FILE* file_;
+  unsigned char buffer_[4096];
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool atEnd_ = false;
+};
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A decimal number as strtol and scanf's %d read it: white space, an optional sign, digits.
+// Empty when there is no digit or the number does not fit an int. Advances p past it.
+std::optional<int> ReadInt(const char*& p, const char* end) {
+  while (p < end && IsSpace(*p)) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  const char* digits = p;
+  long long magnitude = 0;
+  bool tooLarge = false;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+    if (!tooLarge) {
+      magnitude = magnitude * 10 + (*p - '0');
+      tooLarge = magnitude > -static_cast<long long>(INT_MIN);
+    }
+  }
+  if (p == digits || tooLarge) return std::nullopt;
+  const long long value = negative ? -magnitude : magnitude;
+  if (value > INT_MAX) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+void ReadEntry(LevelRanking& table, const char* line, std::size_t length) {
+  if (length > 0 && line[length - 1] == '\n') --length;
+  const char* const end = line + length;
+  const char* p = line;
+  const std::optional<int> rank = ReadInt(p, end);
+  if (!rank) return;
+  const std::optional<int> score = ReadInt(p, end);
+  if (!score) return;
+  if (*rank < 1 || *rank > LevelRanking::kMaxEntries) return;
+  if (table.count >= LevelRanking::kMaxEntries) return;
+
+  const std::string_view text(line, length);
+  const std::size_t tab = text.rfind('\t');
+  table.scores[*rank - 1] = *score;
+  StoreName(table.names[*rank - 1], tab == std::string_view::npos ? text : text.substr(tab + 1));
+  ++table.count;
+}
+
+void AppendInt(std::string& out, int value) {
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+}  // namespace
+
+std::string RankingFileBytes(const LevelRanking (&tables)[3]) {
+  std::string out;
+  out.reserve(3 * (9 + LevelRanking::kMaxEntries * 48));
+  for (int level = 1; level <= 3; ++level) {
+    const LevelRanking& table = tables[level - 1];
+    out += "Level ";
+    AppendInt(out, level);
+    out += "\r\n";
+    const int used = std::clamp(table.count, 0, LevelRanking::kMaxEntries);
+    for (int i = 0; i < used; ++i) {
+      AppendInt(out, i + 1);
+      out += '\t';
+      AppendInt(out, table.scores[i]);
+      out += '\t';
+      out.append(table.names[i], strnlen(table.names[i], LevelRanking::kNameSize));
+      out += "\r\n";
+    }
+  }
+  return out;
+}
+
+void CGameDlg::LoadRanking() {
+  for (LevelRanking& table : rankings) table = LevelRanking{};
+
+  std::FILE* file = std::fopen(rankingPath.c_str(), "rb");
+  if (!file) return;
+
+  PieceReader reader(file);
+  char piece[kPieceBytes];
+  int current = -1;
+  while (const std::size_t read = reader.Next(piece)) {
+    // A zero byte ends the piece, as strlen would end what fgets gave.
+    const std::size_t length = strnlen(piece, read);
+    if (length >= 5 && std::memcmp(piece, "Level", 5) == 0) {
+      // The sixth byte is passed over whatever it is; the number starts at the seventh.
+      const char* p = piece + std::min<std::size_t>(6, length);
+      current = ReadInt(p, piece + length).value_or(0);
+    } else if (current >= 1 && current <= 3) {
+      ReadEntry(rankings[current - 1], piece, length);
+    }
+  }
+  std::fclose(file);
+}
+
+void CGameDlg::SaveRanking() {
+  if (!platform::ReplaceFileContents(rankingPath.bytes(), RankingFileBytes(rankings))) {
+    AfxMessageBox(CString::Text("ランキングファイルが書き込めません:") +
+                      CString::DisplayPath(rankingPath.bytes()),
+                  MB_OK);
+  }
+}
+
+CString RankingPathFor(const CString& exePath) {
+  const std::string& path = exePath.bytes();
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return CString("ranking.txt");
+  return CString(path.substr(0, slash + 1) + "ranking.txt");
+}
