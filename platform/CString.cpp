@@ -95,15 +95,18 @@ void CString::Format(const char* format, ...) {
   va_start(args, format);
   va_list again;
   va_copy(again, args);
-  int n = std::vsnprintf(nullptr, 0, format, args);
+  // Most texts fit the stack buffer, so they are formatted once and copied once.
+  char small[256];
+  const int n = std::vsnprintf(small, sizeof small, format, args);
   va_end(args);
   if (n < 0) {
-    va_end(again);
     bytes_.clear();
-    return;
+  } else if (static_cast<std::size_t>(n) < sizeof small) {
+    bytes_.assign(small, static_cast<std::size_t>(n));
+  } else {
+    std::vector<char> buffer(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(buffer.data(), buffer.size(), format, again);
+    bytes_.assign(buffer.data(), static_cast<std::size_t>(n));
   }
-  std::vector<char> buffer(static_cast<std::size_t>(n) + 1);
-  std::vsnprintf(buffer.data(), buffer.size(), format, again);
   va_end(again);
-  bytes_.assign(buffer.data(), static_cast<std::size_t>(n));
 }

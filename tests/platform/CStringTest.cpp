@@ -56,6 +56,11 @@ TEST(CString, FormatCountsBytesAndKeepsDoubleByteText) {
   CString p;
   p.Format("POINT: %d", -5);
   EXPECT_EQ(p, CString("POINT: -5"));
+  CString longer;  // past any buffer kept for short texts
+  longer.Format("%s|%0300d", "x", 7);
+  EXPECT_EQ(longer.GetLength(), 302);
+  EXPECT_EQ(longer.bytes().substr(0, 2), "x|");
+  EXPECT_EQ(longer.bytes().back(), '7');
 }
 
 TEST(CString, ComparesAndConcatenatesBytes) {
