@@ -18,6 +18,8 @@
 namespace platform {
 namespace {
 
+void (*paintObserver)() = nullptr;
+
 // Dialog units to pixels with fixed base units of 6 x 12 pixels, each edge on its own.
 int DluX(int x) { return MulDiv(x, 6, 4); }
 int DluY(int y) { return MulDiv(y, 12, 8); }
@@ -55,6 +57,7 @@ protected:
     w_.painting = &p;
     w_.wnd.SendMessage(WM_PAINT);
     w_.painting = nullptr;
+    if (paintObserver) paintObserver();
   }
   void mousePressEvent(QMouseEvent* e) override {
     QPoint pos = e->position().toPoint();
@@ -283,6 +286,8 @@ void Window::End(int result) {
   result_ = result;
   if (frame->isVisible()) frame->done(result);
 }
+
+void SetPaintObserver(void (*observer)()) { paintObserver = observer; }
 
 QWidget* WidgetOf(const CWnd& wnd) { return wnd.Window() ? wnd.Window()->widget.data() : nullptr; }
 QDialog* FrameOf(const CWnd& wnd) {

@@ -76,6 +76,9 @@ private:
 // A static control's text as shown: '&' marks a mnemonic unless SS_NOPREFIX is set.
 QString StaticText(const CString& text, std::uint32_t style);
 
+// Called after every paint of a dialog's client area, for benchmarks; null by default.
+void SetPaintObserver(void (*observer)());
+
 // The widget of a window that is running, for tests; null when none.
 QWidget* WidgetOf(const CWnd& wnd);
 QDialog* FrameOf(const CWnd& wnd);

@@ -1,0 +1,355 @@
+// The game's start-up beside the floor for any Qt program, then one turn beside a bare
+// repaint (TurnBench.cpp).
+//
+// Start-up: each program is copied into a temporary folder and started there N times, the two
+// taking turns, on a virtual X server of our own (or Qt's offscreen platform). A run is timed
+// from just before fork to the byte that bench::SignalFirstPaint writes to our pipe when the
+// first paint is done; the program is then ended and wait4 gives its peak resident memory.
+//
+// Usage: startup_bench [--runs=N] [--platform=xcb|offscreen] [--startup_only | --turn_only]
+//                      [--benchmark_...]
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+  int runs = 20;
+  std::string platform = "xcb";
+  bool startup = true;
+  bool turn = true;
+};
+
+std::optional<std::string> FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+class TempFolder {
+public:
+  TempFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string name = std::string(base && *base ? base : "/tmp") + "/quellmar-startup.XXXXXX";
+    if (mkdtemp(name.data())) path_ = name;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+private:
+  fs::path path_;
+};
+
+struct CStrings {
+  explicit CStrings(const std::vector<std::string>& v) {
+    for (const std::string& s : v) ptrs.push_back(const_cast<char*>(s.c_str()));
+    ptrs.push_back(nullptr);
+  }
+  std::vector<char*> ptrs;
+};
+
+// Forks and execs; passFd becomes the child's descriptor 3. Output goes to log.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const fs::path& log, int passFd) {
+  const CStrings args(argv), vars(env);
+  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (out < 0) return -1;
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    const int null = open("/dev/null", O_RDONLY);
+    if (null < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
+    if (passFd == 3) fcntl(3, F_SETFD, 0);
+    else if (passFd >= 0 && dup2(passFd, 3) < 0) _exit(127);
+    execve(args.ptrs[0], args.ptrs.data(), vars.ptrs.data());
+    _exit(127);
+  }
+  close(out);
+  return pid;
+}
+
+// Ends the child and returns its usage.
+rusage EndAndReap(pid_t pid) {
+  rusage usage{};
+  int status = 0;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 500; ++i) {
+    if (wait4(pid, &status, WNOHANG, &usage) == pid) return usage;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  wait4(pid, &status, 0, &usage);
+  return usage;
+}
+
+// Reads until the descriptor has something or ends; false on timeout or end without data.
+bool ReadSome(int fd, int timeoutMs, std::string* into) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (Clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    const int left = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+    if (poll(&p, 1, std::max(left, 1)) <= 0) continue;
+    char buf[32];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    into->append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+  return false;
+}
+
+class Xvfb {
+public:
+  // Starts a server on the first free display; display() is empty if it did not come up.
+  Xvfb(const std::string& program, const fs::path& log) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    pid_ = Spawn({program, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                 env, log, fds[1]);
+    close(fds[1]);
+    std::string number;
+    while (pid_ > 0 && number.find('\n') == std::string::npos && ReadSome(fds[0], 20000, &number)) {
+    }
+    close(fds[0]);
+    const std::size_t end = number.find('\n');
+    if (end != std::string::npos) display_ = ":" + number.substr(0, end);
+  }
+  ~Xvfb() {
+    if (pid_ > 0) EndAndReap(pid_);
+  }
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+  const std::string& display() const { return display_; }
+
+private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+struct Run {
+  double ms;
+  double maxRssMiB;
+};
+
+struct Program {
+  std::string name;
+  fs::path path;
+  std::vector<Run> runs;
+};
+
+// One start: spawn, wait for the first-paint byte, end, collect peak memory.
+std::optional<Run> StartOnce(const Program& p, const std::vector<std::string>& env,
+                             const fs::path& log, std::string* error) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    *error = "pipe failed";
+    return std::nullopt;
+  }
+  const auto start = Clock::now();
+  const pid_t pid = Spawn({p.path.string()}, env, log, fds[1]);
+  close(fds[1]);
+  std::string got;
+  const bool painted = pid > 0 && ReadSome(fds[0], 20000, &got) && got == "p";
+  const auto painted_at = Clock::now();
+  close(fds[0]);
+  if (pid <= 0) {
+    *error = "cannot start " + p.path.string();
+    return std::nullopt;
+  }
+  const rusage usage = EndAndReap(pid);
+  if (!painted) {
+    *error = p.name + " sent no first-paint signal within 20 s (is bench::SignalFirstPaint called "
+                      "after each paint of a dialog's client area?)";
+    return std::nullopt;
+  }
+  return Run{std::chrono::duration<double, std::milli>(painted_at - start).count(),
+             static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+struct Stats {
+  double mean, median, stdev, min;
+};
+
+Stats Summarise(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  double sum = 0;
+  for (double x : v) sum += x;
+  const double mean = sum / static_cast<double>(v.size());
+  double sq = 0;
+  for (double x : v) sq += (x - mean) * (x - mean);
+  const std::size_t n = v.size();
+  const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  return {mean, median, n > 1 ? std::sqrt(sq / static_cast<double>(n - 1)) : 0, v.front()};
+}
+
+int RunStartup(const Options& o) {
+  TempFolder tmp;
+  if (tmp.path().empty()) {
+    std::fprintf(stderr, "cannot make a temporary folder\n");
+    return 1;
+  }
+  std::optional<Xvfb> server;
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string var = *e;
+    const std::string name = var.substr(0, var.find('='));
+    if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "XAUTHORITY" &&
+        name != "QT_QPA_PLATFORM" && name != "HOME" && name.rfind("XDG_", 0) != 0) {
+      env.push_back(var);
+    }
+  }
+  if (o.platform == "xcb") {
+    const std::optional<std::string> program = FindProgram("Xvfb");
+    if (!program) {
+      std::fprintf(stderr, "Xvfb is missing: apt-get install xvfb, or --platform=offscreen\n");
+      return 1;
+    }
+    server.emplace(*program, tmp.path() / "xvfb.log");
+    if (server->display().empty()) {
+      std::fprintf(stderr, "Xvfb did not start\n");
+      return 1;
+    }
+    env.push_back("DISPLAY=" + server->display());
+  }
+  const fs::path home = tmp.path() / "home";
+  const fs::path runtime = tmp.path() / "runtime";
+  fs::create_directories(home);
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  env.push_back("QT_QPA_PLATFORM=" + o.platform);
+  env.push_back("HOME=" + home.string());
+  env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+  env.push_back("QUELLMAR_FIRST_PAINT_FD=3");
+
+  // Each in a folder of its own: the game reads ranking.txt beside itself.
+  std::vector<Program> programs = {{"Quellmar", QUELLMAR_EXE, {}}, {"floor", FLOOR_EXE, {}}};
+  for (Program& p : programs) {
+    const fs::path dir = tmp.path() / p.name;
+    fs::create_directories(dir);
+    fs::copy_file(p.path, dir / p.path.filename());
+    p.path = dir / p.path.filename();
+  }
+
+  const fs::path log = tmp.path() / "programs.log";
+  std::string error;
+  // Two unrecorded starts of each warm the page cache and the font cache alike.
+  for (int round = -2; round < o.runs; ++round) {
+    for (int k = 0; k < 2; ++k) {
+      Program& p = programs[static_cast<std::size_t>((round + k + 2) % 2)];
+      const std::optional<Run> run = StartOnce(p, env, log, &error);
+      if (!run) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        std::ifstream output(log);
+        const std::string text{std::istreambuf_iterator<char>(output), {}};
+        std::fprintf(stderr, "--- program output ---\n%s", text.c_str());
+        return 1;
+      }
+      if (round >= 0) p.runs.push_back(*run);
+    }
+  }
+
+  std::printf("Start to first paint, %d runs each, platform %s%s%s\n", o.runs, o.platform.c_str(),
+              server ? " on Xvfb " : "", server ? server->display().c_str() : "");
+  std::printf("%-10s %10s %10s %10s %10s   %12s %12s\n", "program", "mean ms", "median ms",
+              "stdev ms", "min ms", "maxrss MiB", "(median)");
+  std::vector<Stats> times, rss;
+  for (const Program& p : programs) {
+    std::vector<double> t, m;
+    for (const Run& r : p.runs) {
+      t.push_back(r.ms);
+      m.push_back(r.maxRssMiB);
+    }
+    times.push_back(Summarise(t));
+    rss.push_back(Summarise(m));
+    std::printf("%-10s %10.2f %10.2f %10.2f %10.2f   %12.2f %12.2f\n", p.name.c_str(),
+                times.back().mean, times.back().median, times.back().stdev, times.back().min,
+                rss.back().mean, rss.back().median);
+  }
+  std::printf("ratio Quellmar/floor: time mean %.2f, median %.2f; "
+              "peak RSS mean %.2f, median %.2f\n\n",
+              times[0].mean / times[1].mean, times[0].median / times[1].median,
+              rss[0].mean / rss[1].mean, rss[0].median / rss[1].median);
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--runs=", 0) == 0) o.runs = std::max(1, std::atoi(a.c_str() + 7));
+    else if (a.rfind("--platform=", 0) == 0) o.platform = a.substr(11);
+    else if (a == "--startup_only") o.turn = false;
+    else if (a == "--turn_only") o.startup = false;
+    else {
+      std::fprintf(stderr, "unknown option %s\n", a.c_str());
+      return 2;
+    }
+  }
+  if (o.platform != "xcb" && o.platform != "offscreen") {
+    std::fprintf(stderr, "--platform is xcb or offscreen\n");
+    return 2;
+  }
+  // A failed start-up run is reported, and the turn is still measured.
+  const int status = o.startup ? RunStartup(o) : 0;
+  if (o.turn) {
+    // The turn runs in this process on the offscreen platform, so no display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TempFolder runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && !runtime.path().empty()) {
+      fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
+      qputenv("XDG_RUNTIME_DIR", runtime.path().c_str());
+    }
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  }
+  return status;
+}

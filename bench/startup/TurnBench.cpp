@@ -1,0 +1,174 @@
+// One turn with its repaint beside a bare repaint of the same board, both in the real main
+// dialog run modally on the offscreen platform, timed from inside its modal loop. A probe is
+// alive throughout, so the turn's tones are recorded and not played.
+#include <benchmark/benchmark.h>
+
+#include <QDialog>
+#include <QEvent>
+#include <QObject>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/GameDlg.h"
+#include "platform/Probe.h"
+#include "platform/Window.h"
+
+namespace {
+
+using Grid = decltype(CGameDlg::grid);
+
+// A deal from a fixed seed, so every run plays the same turn on the same board.
+void FixedDeal(CGameDlg& dlg) {
+  std::mt19937 rng(20240611);
+  for (int c = 0; c < dlg.columns; ++c) {
+    for (int r = 0; r < dlg.rows; ++r) dlg.grid[c][r] = static_cast<std::int16_t>(rng() % 4);
+  }
+}
+
+int GroupSize(const CGameDlg& dlg, int column, int row) {
+  std::vector<bool> seen(static_cast<std::size_t>(dlg.columns * dlg.rows));
+  std::vector<std::pair<int, int>> todo{{column, row}};
+  const int colour = dlg.grid[column][row];
+  int size = 0;
+  while (!todo.empty()) {
+    const auto [c, r] = todo.back();
+    todo.pop_back();
+    if (c < 0 || r < 0 || c >= dlg.columns || r >= dlg.rows || dlg.grid[c][r] != colour) continue;
+    const std::size_t at = static_cast<std::size_t>(c * dlg.rows + r);
+    if (seen[at]) continue;
+    seen[at] = true;
+    ++size;
+    todo.insert(todo.end(), {{c + 1, r}, {c - 1, r}, {c, r + 1}, {c, r - 1}});
+  }
+  return size;
+}
+
+struct Target {
+  int column = 0, row = 0, size = 0;
+};
+
+Target LargestGroup(const CGameDlg& dlg) {
+  Target best;
+  for (int c = 0; c < dlg.columns; ++c) {
+    for (int r = 0; r < dlg.rows; ++r) {
+      const int n = GroupSize(dlg, c, r);
+      if (n > best.size) best = {c, r, n};
+    }
+  }
+  return best;
+}
+
+// Counts the paint events a widget gets, so a benchmark can tell that it really painted.
+class PaintCounter : public QObject {
+public:
+  explicit PaintCounter(QWidget* w) : w_(w) { w_->installEventFilter(this); }
+  ~PaintCounter() override { w_->removeEventFilter(this); }
+  int count = 0;
+
+protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (o == w_ && e->type() == QEvent::Paint) ++count;
+    return false;
+  }
+
+private:
+  QWidget* w_;
+};
+
+// Runs body inside the modal loop of a real main dialog, then closes it.
+void InDialog(benchmark::State& state, const std::function<void(CGameDlg&)>& body) {
+  CGameDlg dlg;
+  QTimer::singleShot(0, [&] {
+    // Until its first expose the window is not mapped, and Qt drops repaints; the game's
+    // own turns always come after it.
+    if (QTest::qWaitForWindowExposed(platform::FrameOf(dlg))) body(dlg);
+    else state.SkipWithError("the main dialog was never exposed");
+    dlg.EndDialog(IDCANCEL);
+  });
+  if (dlg.DoModal() != IDCANCEL) state.SkipWithError("the main dialog did not run");
+}
+
+void BM_TurnWithRepaint(benchmark::State& state) {
+  InDialog(state, [&](CGameDlg& dlg) {
+    FixedDeal(dlg);
+    const Target t = LargestGroup(dlg);
+    if (t.size < 4) {
+      state.SkipWithError("the fixed deal has no group of 4");
+      return;
+    }
+    Grid board;
+    std::memcpy(board, dlg.grid, sizeof board);
+    const QPoint centre(dlg.originX + t.column * dlg.cellWidth + dlg.cellWidth / 2,
+                        dlg.originY - t.row * dlg.cellHeight - dlg.cellHeight / 2);
+    const std::string points = "POINT: " + std::to_string(t.size * t.size);
+    const std::vector<platform::Event> expected{
+        platform::BeepEvent(50, 3), platform::BeepEvent(25, 30),
+        platform::ControlTextEvent(CGameDlg::IDC_SCORE, CString(points)),
+        platform::RepaintEvent(RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW)};
+    QWidget* client = platform::WidgetOf(dlg);
+    PaintCounter paints(client);
+    platform::Probe probe;
+    for (auto _ : state) {
+      const int before = paints.count;
+      // The press takes the player's route: the widget, the message map, OnBoardClick.
+      QTest::mouseClick(client, Qt::LeftButton, {}, centre);
+      state.PauseTiming();
+      if (paints.count != before + 1) {
+        state.SkipWithError("the turn's repaint did not paint");
+        break;
+      }
+      if (dlg.clearedCount != t.size || probe.events != expected) {
+        state.SkipWithError("the click did not play the turn it was meant to");
+        break;
+      }
+      std::memcpy(dlg.grid, board, sizeof board);
+      dlg.clearedCount = 0;
+      dlg.score = 0;
+      probe.events.clear();
+      state.ResumeTiming();
+    }
+    state.counters["blocks"] = t.size;
+  });
+}
+
+void BM_BareRepaint(benchmark::State& state) {
+  InDialog(state, [&](CGameDlg& dlg) {
+    FixedDeal(dlg);
+    Grid board;
+    std::memcpy(board, dlg.grid, sizeof board);
+    const std::vector<platform::Event> expected{
+        platform::RepaintEvent(RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW)};
+    PaintCounter paints(platform::WidgetOf(dlg));
+    platform::Probe probe;
+    for (auto _ : state) {
+      const int before = paints.count;
+      dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+      // The same pause, checks and reset as the turn, so both carry the same overhead.
+      state.PauseTiming();
+      if (paints.count != before + 1) {
+        state.SkipWithError("the repaint did not paint");
+        break;
+      }
+      if (probe.events != expected) {
+        state.SkipWithError("the repaint was not asked for");
+        break;
+      }
+      std::memcpy(dlg.grid, board, sizeof board);
+      probe.events.clear();
+      state.ResumeTiming();
+    }
+  });
+}
+
+}  // namespace
+
+BENCHMARK(BM_TurnWithRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BareRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();

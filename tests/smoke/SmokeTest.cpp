@@ -1,0 +1,570 @@
+// The built game end to end: a copy of the executable runs on a virtual X server of the
+// test's own, a screenshot of the whole screen must show the dealt board, and the game must
+// end cleanly when the player leaves it.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kCell = 25;
+constexpr int kColumns = 20;
+constexpr int kRows = 12;
+// The board's top-left block in client pixels, and the client area's size.
+constexpr int kBoardLeft = 26;
+constexpr int kBoardTop = 342 - kRows * kCell;
+constexpr int kClientWidth = 560;
+constexpr int kClientHeight = 396;
+constexpr int kFill[4][3] = {{255, 150, 150}, {100, 255, 255}, {255, 255, 100}, {100, 255, 100}};
+
+QRgb Fill(int colour) { return qRgb(kFill[colour][0], kFill[colour][1], kFill[colour][2]); }
+QRgb Outline(int colour) {
+  return qRgb(kFill[colour][0] - 10, kFill[colour][1] - 10, kFill[colour][2] - 10);
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::optional<std::string> FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+// A folder of the test's own, removed with everything in it.
+class TempFolder {
+public:
+  TempFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string name = std::string(base && *base ? base : "/tmp") + "/quellmar-smoke.XXXXXX";
+    if (mkdtemp(name.data())) path_ = name;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const fs::path& path() const { return path_; }
+
+private:
+  fs::path path_;
+};
+
+// A child process that is ended, and reaped, when the object goes: no test leaves one behind.
+class Process {
+public:
+  Process() = default;
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  ~Process() { Stop(); }
+
+  // Output goes to log. passFd, if given, becomes descriptor 3 of the child.
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+             const fs::path& log, int passFd = -1) {
+    std::vector<char*> args, vars;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& v : env) vars.push_back(const_cast<char*>(v.c_str()));
+    args.push_back(nullptr);
+    vars.push_back(nullptr);
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) return false;
+    const pid_t parent = getpid();
+    pid_ = fork();
+    if (pid_ == 0) {
+      // If the test dies without its destructors, the child goes with it.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() != parent) _exit(127);
+      const int null = open("/dev/null", O_RDONLY);
+      if (null < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
+      if (passFd >= 0) {
+        if (passFd == 3) {
+          fcntl(3, F_SETFD, 0);
+        } else if (dup2(passFd, 3) < 0) {
+          _exit(127);
+        }
+      }
+      execve(args[0], args.data(), vars.data());
+      _exit(127);
+    }
+    close(out);
+    return pid_ > 0;
+  }
+
+  bool Running() { return pid_ > 0 && !Reap(false); }
+
+  // The wait status once the child has ended within timeout.
+  std::optional<int> WaitExit(Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (pid_ > 0) {
+      if (Reap(false)) return status_;
+      if (Clock::now() > deadline) return std::nullopt;
+      std::this_thread::sleep_for(10ms);
+    }
+    return status_;
+  }
+
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    if (!WaitExit(5s)) {
+      kill(pid_, SIGKILL);
+      Reap(true);
+    }
+  }
+
+private:
+  bool Reap(bool block) {
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, block ? 0 : WNOHANG);
+    if (r != pid_) return false;
+    status_ = status;
+    pid_ = -1;
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+std::string DescribeStatus(int status) {
+  if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+// The process's environment with these variables set or replaced.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings) {
+  std::vector<std::string> env;
+  auto overridden = [&](const std::string& var) {
+    const std::string name = var.substr(0, var.find('='));
+    for (const std::string& s : settings) {
+      if (s.substr(0, s.find('=')) == name) return true;
+    }
+    // Another display server must not be picked instead of ours.
+    return name == "WAYLAND_DISPLAY" || name == "XAUTHORITY";
+  };
+  for (char** e = environ; *e; ++e) {
+    if (!overridden(*e)) env.emplace_back(*e);
+  }
+  env.insert(env.end(), settings.begin(), settings.end());
+  return env;
+}
+
+// A viewable top-level window and where its client area lies on the screen.
+struct WindowInfo {
+  xcb_window_t id = XCB_NONE;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// One client connection to our X server, for finding the game's window and talking to it as
+// the player's input would.
+class XConnection {
+public:
+  explicit XConnection(const std::string& display)
+      : c_(xcb_connect(display.c_str(), nullptr)) {
+    if (!xcb_connection_has_error(c_)) screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+  }
+  ~XConnection() { xcb_disconnect(c_); }
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+
+  bool ok() const { return screen_ != nullptr; }
+
+  std::optional<WindowInfo> FindViewable(const std::string& title) {
+    auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, screen_->root), nullptr);
+    if (!tree) return std::nullopt;
+    std::optional<WindowInfo> found;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+      if (Viewable(children[i]) && Name(children[i]) == title) found = Geometry(children[i]);
+    }
+    free(tree);
+    return found;
+  }
+
+  // A key press and its release, sent to the window as a keyboard would send them.
+  bool PressKey(xcb_window_t window, std::uint32_t keysym) {
+    const std::optional<xcb_keycode_t> code = KeycodeOf(keysym);
+    if (!code) return false;
+    for (std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+      xcb_key_press_event_t e{};
+      e.response_type = type;
+      e.detail = *code;
+      e.time = XCB_CURRENT_TIME;
+      e.root = screen_->root;
+      e.event = window;
+      e.child = XCB_NONE;
+      e.same_screen = 1;
+      xcb_send_event(c_, 0, window,
+                     type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                     reinterpret_cast<const char*>(&e));
+    }
+    return xcb_flush(c_) > 0;
+  }
+
+  // What a window manager sends when the close box is clicked.
+  bool AskToClose(xcb_window_t window) {
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = window;
+    e.type = Atom("WM_PROTOCOLS");
+    e.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    if (e.type == XCB_NONE || e.data.data32[0] == XCB_NONE) return false;
+    xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    return xcb_flush(c_) > 0;
+  }
+
+private:
+  bool Viewable(xcb_window_t w) {
+    auto* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    return viewable;
+  }
+
+  std::string Name(xcb_window_t w) {
+    const auto cookie =
+        xcb_get_property(c_, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+    auto* p = xcb_get_property_reply(c_, cookie, nullptr);
+    std::string name;
+    if (p) {
+      name.assign(static_cast<const char*>(xcb_get_property_value(p)),
+                  static_cast<std::size_t>(xcb_get_property_value_length(p)));
+    }
+    free(p);
+    return name;
+  }
+
+  std::optional<WindowInfo> Geometry(xcb_window_t w) {
+    auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+    auto* t = xcb_translate_coordinates_reply(
+        c_, xcb_translate_coordinates(c_, w, screen_->root, 0, 0), nullptr);
+    std::optional<WindowInfo> info;
+    if (g && t) info = WindowInfo{w, t->dst_x, t->dst_y, g->width, g->height};
+    free(g);
+    free(t);
+    return info;
+  }
+
+  xcb_atom_t Atom(const char* name) {
+    auto* r = xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : XCB_NONE;
+    free(r);
+    return atom;
+  }
+
+  std::optional<xcb_keycode_t> KeycodeOf(std::uint32_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto* m = xcb_get_keyboard_mapping_reply(
+        c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, static_cast<std::uint8_t>(count)),
+        nullptr);
+    std::optional<xcb_keycode_t> code;
+    if (m) {
+      const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(m);
+      const int perCode = m->keysyms_per_keycode;
+      for (int i = 0; i < count * perCode && !code; ++i) {
+        if (syms[i] == keysym) code = static_cast<xcb_keycode_t>(setup->min_keycode + i / perCode);
+      }
+    }
+    free(m);
+    return code;
+  }
+
+  xcb_connection_t* c_;
+  xcb_screen_t* screen_ = nullptr;
+};
+
+// A block: a 25 x 25 square whose one-pixel ring is in a colour's outline and whose inside
+// is in its fill.
+bool IsBlock(const QImage& img, int left, int top, int colour) {
+  const QRgb ring = Outline(colour);
+  const QRgb inside = Fill(colour);
+  for (int y = top; y < top + kCell; ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = left; x < left + kCell; ++x) {
+      const bool onRing = x == left || y == top || x == left + kCell - 1 || y == top + kCell - 1;
+      if ((line[x] & 0xFFFFFF) != ((onRing ? ring : inside) & 0xFFFFFF)) return false;
+    }
+  }
+  return true;
+}
+
+struct Block {
+  int x, y, colour;
+};
+
+std::vector<Block> FindBlocks(const QImage& source) {
+  const QImage img = source.convertToFormat(QImage::Format_RGB32);
+  std::vector<Block> blocks;
+  for (int y = 0; y + kCell <= img.height(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x + kCell <= img.width(); ++x) {
+      for (int colour = 0; colour < 4; ++colour) {
+        if ((line[x] & 0xFFFFFF) == (Outline(colour) & 0xFFFFFF) && IsBlock(img, x, y, colour)) {
+          blocks.push_back({x, y, colour});
+        }
+      }
+    }
+  }
+  return blocks;
+}
+
+struct Board {
+  int left = 0, top = 0;  // screen pixels of the top-left block
+  std::array<int, 4> perColour{};
+};
+
+// The blocks must be exactly the 20 x 12 cells of one grid of 25-pixel pitch.
+std::optional<Board> FindBoard(const std::vector<Block>& blocks, std::string* why) {
+  if (blocks.size() != static_cast<std::size_t>(kColumns * kRows)) {
+    *why = std::to_string(blocks.size()) + " blocks found";
+    return std::nullopt;
+  }
+  Board board{blocks[0].x, blocks[0].y, {}};
+  for (const Block& b : blocks) {
+    board.left = std::min(board.left, b.x);
+    board.top = std::min(board.top, b.y);
+  }
+  std::set<std::pair<int, int>> cells;
+  for (const Block& b : blocks) {
+    const int dx = b.x - board.left, dy = b.y - board.top;
+    if (dx % kCell || dy % kCell || dx / kCell >= kColumns || dy / kCell >= kRows) {
+      *why = "block at " + std::to_string(b.x) + "," + std::to_string(b.y) + " is off the grid";
+      return std::nullopt;
+    }
+    cells.insert({dx / kCell, dy / kCell});
+    ++board.perColour[static_cast<std::size_t>(b.colour)];
+  }
+  if (cells.size() != blocks.size()) {
+    *why = "blocks overlap";
+    return std::nullopt;
+  }
+  return board;
+}
+
+class Smoke : public testing::Test {
+protected:
+  void SetUp() override {
+    const char* skip = std::getenv("QUELLMAR_SKIP_SMOKE");
+    if (skip && std::string(skip) == "1") GTEST_SKIP() << "QUELLMAR_SKIP_SMOKE=1";
+    ASSERT_FALSE(tmp_.path().empty()) << "cannot make a temporary folder";
+
+    const std::optional<std::string> xvfb = FindProgram("Xvfb");
+    ASSERT_TRUE(xvfb) << "Xvfb is not installed (apt-get install xvfb); "
+                         "QUELLMAR_SKIP_SMOKE=1 skips this test";
+    const std::optional<std::string> import = FindProgram("import");
+    ASSERT_TRUE(import) << "ImageMagick's import is not installed (apt-get install imagemagick)";
+    import_ = *import;
+
+    StartXvfb(*xvfb);
+    if (HasFatalFailure()) return;
+    x_.emplace(display_);
+    ASSERT_TRUE(x_->ok()) << "cannot connect to " << display_;
+
+    // The game reads ranking.txt beside itself: it runs from a folder holding only itself.
+    gameDir_ = tmp_.path() / "game";
+    fs::create_directories(gameDir_);
+    fs::copy_file(QUELLMAR_EXE, gameDir_ / "Quellmar");
+    const fs::path runtime = tmp_.path() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directories(tmp_.path() / "home");
+    // In a sanitizer build: Qt's D-Bus thread leaves a buffer of libdbus behind at exit. Not
+    // ours, and nothing else is let off.
+    const fs::path suppressions = tmp_.path() / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    const char* lsan = std::getenv("LSAN_OPTIONS");
+    const std::string lsanOptions = std::string(lsan && *lsan ? lsan : "") +
+                                    (lsan && *lsan ? ":" : "") +
+                                    "suppressions=" + suppressions.string();
+    const std::vector<std::string> env = EnvironmentWith({
+        "LSAN_OPTIONS=" + lsanOptions,
+        "DISPLAY=" + display_,
+        "QT_QPA_PLATFORM=xcb",
+        "XDG_RUNTIME_DIR=" + runtime.string(),
+        // Whatever the game, Qt or the sound client write for the user stays in here.
+        "HOME=" + (tmp_.path() / "home").string(),
+        "XDG_CONFIG_HOME=" + (tmp_.path() / "home/.config").string(),
+        "XDG_CACHE_HOME=" + (tmp_.path() / "home/.cache").string(),
+    });
+    ASSERT_TRUE(game_.Start({(gameDir_ / "Quellmar").string()}, env, tmp_.path() / "game.log"));
+  }
+
+  void StartXvfb(const std::string& xvfb) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    // -displayfd: the server takes the first free display and writes its number when it
+    // accepts connections.
+    const bool started = xvfb_.Start({xvfb, "-displayfd", "3", "-screen", "0", "1024x768x24",
+                                      "-nolisten", "tcp"},
+                                     EnvironmentWith({}), tmp_.path() / "xvfb.log", fds[1]);
+    close(fds[1]);
+    std::string number;
+    const auto deadline = Clock::now() + 20s;
+    while (started && Clock::now() < deadline && number.find('\n') == std::string::npos) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[16];
+      const ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      number.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    ASSERT_NE(number.find('\n'), std::string::npos)
+        << "Xvfb did not start:\n" << ReadText(tmp_.path() / "xvfb.log");
+    display_ = ":" + number.substr(0, number.find('\n'));
+  }
+
+  std::string GameLog() { return ReadText(tmp_.path() / "game.log"); }
+
+  std::optional<WindowInfo> WaitForWindow() {
+    const auto deadline = Clock::now() + 30s;
+    while (Clock::now() < deadline && game_.Running()) {
+      if (auto w = x_->FindViewable("Quellmar")) return w;
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+
+  bool Screenshot(const fs::path& png) {
+    Process shot;
+    const std::vector<std::string> env = EnvironmentWith(
+        {"DISPLAY=" + display_, "MAGICK_TEMPORARY_PATH=" + tmp_.path().string()});
+    if (!shot.Start({import_, "-window", "root", png.string()}, env, tmp_.path() / "import.log")) {
+      return false;
+    }
+    const std::optional<int> status = shot.WaitExit(30s);
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+  }
+
+  // Screenshots until one shows the whole board (the window may be mapped before it is
+  // painted), or the time is up. why says what the last one showed.
+  std::optional<Board> WaitForBoard(fs::path* png, std::string* why) {
+    const auto deadline = Clock::now() + 30s;
+    for (int i = 0; Clock::now() < deadline && game_.Running(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(100ms);
+      *png = tmp_.path() / ("screen-" + std::to_string(i) + ".png");
+      if (!Screenshot(*png)) {
+        *why = "import failed: " + ReadText(tmp_.path() / "import.log");
+        continue;
+      }
+      QImage img;
+      if (!img.load(QString::fromStdString(png->string()), "PNG")) {
+        *why = "the screenshot cannot be read";
+      } else if (img.size() != QSize(1024, 768)) {
+        *why = "the screenshot is " + std::to_string(img.width()) + "x" +
+               std::to_string(img.height());
+      } else if (auto board = FindBoard(FindBlocks(img), why)) {
+        return board;
+      }
+    }
+    if (!game_.Running()) *why += " (the game has ended)";
+    return std::nullopt;
+  }
+
+  // The game's window is up and shows the dealt board where the client area has it.
+  void ExpectBoardOnScreen(WindowInfo* window) {
+    const std::optional<WindowInfo> w = WaitForWindow();
+    ASSERT_TRUE(w) << "no window titled Quellmar was mapped\n" << GameLog();
+    EXPECT_EQ(w->width, kClientWidth);
+    EXPECT_EQ(w->height, kClientHeight);
+    *window = *w;
+
+    fs::path png;
+    std::string why;
+    const std::optional<Board> board = WaitForBoard(&png, &why);
+    if (const char* keep = std::getenv("QUELLMAR_SCREENSHOT"); keep && *keep && !png.empty()) {
+      std::error_code error;
+      fs::copy_file(png, keep, fs::copy_options::overwrite_existing, error);
+      EXPECT_FALSE(error) << "cannot copy the screenshot to " << keep << ": " << error.message();
+    }
+    ASSERT_TRUE(board) << "no board of 20 x 12 blocks on the screen: " << why << "\n" << GameLog();
+    EXPECT_EQ(board->left, w->x + kBoardLeft);
+    EXPECT_EQ(board->top, w->y + kBoardTop);
+    for (int colour = 0; colour < 4; ++colour) {
+      EXPECT_GT(board->perColour[static_cast<std::size_t>(colour)], 0) << "colour " << colour;
+    }
+  }
+
+  // The game ends by itself with status 0 and has written nothing beside itself.
+  void ExpectCleanEnd() {
+    const std::optional<int> status = game_.WaitExit(15s);
+    ASSERT_TRUE(status) << "the game did not end\n" << GameLog();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << DescribeStatus(*status) << "\n" << GameLog();
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(gameDir_)) {
+      left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"Quellmar"});
+  }
+
+  // Declared so that they go in reverse: the game, the connection, the server, the folder.
+  TempFolder tmp_;
+  Process xvfb_;
+  std::string display_;
+  std::optional<XConnection> x_;
+  std::string import_;
+  fs::path gameDir_;
+  Process game_;
+};
+
+TEST_F(Smoke, ShowsTheDealtBoardAndEndsOnEsc) {
+  WindowInfo window;
+  ExpectBoardOnScreen(&window);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(x_->PressKey(window.id, 0xFF1B)) << "no keycode for Escape";
+  ExpectCleanEnd();
+}
+
+TEST_F(Smoke, EndsWhenTheWindowIsAskedToClose) {
+  WindowInfo window;
+  ExpectBoardOnScreen(&window);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(x_->AskToClose(window.id));
+  ExpectCleanEnd();
+}
+
+}  // namespace
