@@ -89,6 +89,20 @@ TEST(Painting, ClickingPlaysTheTurnAndTheRepaintShowsTheSettledBoard) {
   });
 }
 
+int paints = 0;
+
+TEST(Painting, ARepaintRequestHasPaintedWhenItReturns) {
+  CGameDlg dlg;
+  modal::Run(dlg, [&] {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(platform::FrameOf(dlg)));
+    paints = 0;
+    platform::SetPaintObserver([] { ++paints; });
+    dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(paints, 1);
+    platform::SetPaintObserver(nullptr);
+  });
+}
+
 struct MissCase {
   const char* name;
   QPoint point;
