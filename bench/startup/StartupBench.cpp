@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 extern char** environ;
 
 namespace {
@@ -47,35 +49,6 @@ struct Options {
   std::string platform = "xcb";
   bool startup = true;
   bool turn = true;
-};
-
-std::optional<std::string> FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::nullopt;
-}
-
-class TempFolder {
-public:
-  TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string name = std::string(base && *base ? base : "/tmp") + "/quellmar-startup.XXXXXX";
-    if (mkdtemp(name.data())) path_ = name;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path path_;
 };
 
 struct CStrings {
@@ -226,7 +199,7 @@ Stats Summarise(std::vector<double> v) {
 }
 
 int RunStartup(const Options& o) {
-  TempFolder tmp;
+  support::TempFolder tmp{"quellmar-startup"};
   if (tmp.path().empty()) {
     std::fprintf(stderr, "cannot make a temporary folder\n");
     return 1;
@@ -242,7 +215,7 @@ int RunStartup(const Options& o) {
     }
   }
   if (o.platform == "xcb") {
-    const std::optional<std::string> program = FindProgram("Xvfb");
+    const std::optional<std::string> program = support::FindProgram("Xvfb");
     if (!program) {
       std::fprintf(stderr, "Xvfb is missing: apt-get install xvfb, or --platform=offscreen\n");
       return 1;
@@ -341,7 +314,7 @@ int main(int argc, char** argv) {
   if (o.turn) {
     // The turn runs in this process on the offscreen platform, so no display is needed.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    TempFolder runtime;
+    support::TempFolder runtime{"quellmar-startup"};
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && !runtime.path().empty()) {
       fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
       qputenv("XDG_RUNTIME_DIR", runtime.path().c_str());

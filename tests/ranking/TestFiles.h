@@ -20,47 +20,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 namespace testfiles {
 
-inline void RemoveTree(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (!S_ISDIR(st.st_mode)) {
-    unlink(path.c_str());
-    return;
-  }
-  chmod(path.c_str(), 0700);  // a test may have left it read-only
-  if (DIR* dir = opendir(path.c_str())) {
-    std::vector<std::string> names;
-    while (dirent* e = readdir(dir)) {
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-    }
-    closedir(dir);
-    for (const std::string& name : names) RemoveTree(path + "/" + name);
-  }
-  rmdir(path.c_str());
-}
+using support::RemoveTree;
 
-// A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
-class TempFolder {
+// A fresh folder of the test's own, removed with everything in it at the end.
+class TempFolder : public support::TempFolder {
 public:
-  TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/quellmar-test.XXXXXX";
-    if (mkdtemp(pattern.data())) path_ = pattern;
-    EXPECT_FALSE(path_.empty()) << "mkdtemp: " << std::strerror(errno);
-  }
-  ~TempFolder() {
-    if (!path_.empty()) RemoveTree(path_);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-  std::string path_;
+  TempFolder() { EXPECT_FALSE(path().empty()) << "mkdtemp: " << std::strerror(errno); }
 };
 
 inline std::string ReadFile(const std::string& path) {

@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 extern char** environ;
 
 namespace {
@@ -56,37 +58,6 @@ std::string ReadText(const fs::path& path) {
   text << in.rdbuf();
   return text.str();
 }
-
-std::optional<std::string> FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::nullopt;
-}
-
-// A folder of the test's own, removed with everything in it.
-class TempFolder {
-public:
-  TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string name = std::string(base && *base ? base : "/tmp") + "/quellmar-smoke.XXXXXX";
-    if (mkdtemp(name.data())) path_ = name;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const fs::path& path() const { return path_; }
-
-private:
-  fs::path path_;
-};
 
 // A child process that is ended, and reaped, when the object goes: no test leaves one behind.
 class Process {
@@ -391,10 +362,10 @@ protected:
     if (skip && std::string(skip) == "1") GTEST_SKIP() << "QUELLMAR_SKIP_SMOKE=1";
     ASSERT_FALSE(tmp_.path().empty()) << "cannot make a temporary folder";
 
-    const std::optional<std::string> xvfb = FindProgram("Xvfb");
+    const std::optional<std::string> xvfb = support::FindProgram("Xvfb");
     ASSERT_TRUE(xvfb) << "Xvfb is not installed (apt-get install xvfb); "
                          "QUELLMAR_SKIP_SMOKE=1 skips this test";
-    const std::optional<std::string> import = FindProgram("import");
+    const std::optional<std::string> import = support::FindProgram("import");
     ASSERT_TRUE(import) << "ImageMagick's import is not installed (apt-get install imagemagick)";
     import_ = *import;
 
@@ -542,7 +513,7 @@ protected:
   }
 
   // Declared so that they go in reverse: the game, the connection, the server, the folder.
-  TempFolder tmp_;
+  support::TempFolder tmp_{"quellmar-smoke"};
   Process xvfb_;
   std::string display_;
   std::optional<XConnection> x_;
