@@ -4,7 +4,7 @@
 #include "platform/App.h"
 
 class CGameApp : public CWinApp {
-public:
+ public:
   CGameApp() = default;
   BOOL InitInstance() override;
 };

@@ -1,9 +1,8 @@
 // The ranking file's load and save, and beside the save its floor: the same bytes written,
 // synced and renamed into place by hand, which no durable replacement can beat.
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +15,7 @@ namespace {
 
 // A folder of its own under $TMPDIR (or /tmp), holding only the files named to it.
 class BenchFolder {
-public:
+ public:
   BenchFolder() {
     const char* base = std::getenv("TMPDIR");
     path_ = std::string(base && *base ? base : "/tmp") + "/quellmar-bench.XXXXXX";
@@ -34,7 +33,7 @@ public:
   bool ok() const { return !path_.empty(); }
   std::string File(const char* name) const { return path_ + "/" + name; }
 
-private:
+ private:
   std::string path_;
 };
 
@@ -43,7 +42,8 @@ void FillFull(CGameDlg& dlg) {
   for (int level = 0; level < 3; ++level) {
     LevelRanking& t = dlg.rankings[level];
     for (int i = 0; i < LevelRanking::kMaxEntries; ++i) {
-      InsertEntry(t, t.count, 999999 - level * 1000 - i, std::string(29, static_cast<char>('a' + i)).c_str());
+      InsertEntry(t, t.count, 999999 - level * 1000 - i,
+                  std::string(29, static_cast<char>('a' + i)).c_str());
     }
   }
 }
@@ -90,7 +90,8 @@ void BM_SaveFloor(benchmark::State& state) {
   bool ok = folder.ok();
   for (auto _ : state) {
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    ok = ok && fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ok = ok && fd >= 0 &&
+         write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temp.c_str(), path.c_str()) == 0;

@@ -91,7 +91,7 @@ BENCHMARK(BM_LaterBeep)
 
 // Sets an environment variable for one scope.
 class ScopedEnv {
-public:
+ public:
   ScopedEnv(const char* name, const std::string& value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
     setenv(name, value.c_str(), 1);
@@ -106,7 +106,7 @@ public:
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+ private:
   const char* name_;
   std::optional<std::string> old_;
 };

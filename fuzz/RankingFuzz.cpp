@@ -45,7 +45,8 @@ void CheckUsable(const CGameDlg& dlg) {
     if (t.count < 0 || t.count > LevelRanking::kMaxEntries) __builtin_trap();
     for (int i = 0; i < t.count; ++i) {
       const void* zero = std::memchr(t.names[i], '\0', LevelRanking::kNameSize);
-      if (!zero || static_cast<const char*>(zero) - t.names[i] > LevelRanking::kNameSize - 1) __builtin_trap();
+      if (!zero || static_cast<const char*>(zero) - t.names[i] > LevelRanking::kNameSize - 1)
+        __builtin_trap();
     }
   }
 }

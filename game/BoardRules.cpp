@@ -10,10 +10,17 @@ void CGameDlg::Deal() {
   std::srand(static_cast<unsigned>(platform::CurrentTime()));
 
   switch (level) {
-    case 1: cellWidth = cellHeight = 25; break;
-    case 2: cellWidth = cellHeight = 20; break;
-    case 3: cellWidth = cellHeight = 15; break;
-    default: break;
+    case 1:
+      cellWidth = cellHeight = 25;
+      break;
+    case 2:
+      cellWidth = cellHeight = 20;
+      break;
+    case 3:
+      cellWidth = cellHeight = 15;
+      break;
+    default:
+      break;
   }
   // The grid has room for 50 x 50 blocks; a larger area leaves its extra pixels bare.
   columns = std::min(areaWidth / cellWidth, kGridSize);

@@ -46,8 +46,8 @@ BOOL CGameDlg::OnInitDialog() {
   MeasureBoardArea();
 
   for (int i = 0; i < 4; ++i) {
-    pens[i] = new CPen(PS_SOLID, 1,
-                       RGB(paletteRed[i] - 10, paletteGreen[i] - 10, paletteBlue[i] - 10));
+    pens[i] =
+        new CPen(PS_SOLID, 1, RGB(paletteRed[i] - 10, paletteGreen[i] - 10, paletteBlue[i] - 10));
     brushes[i] = new CBrush(RGB(paletteRed[i], paletteGreen[i], paletteBlue[i]));
   }
 

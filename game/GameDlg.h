@@ -10,7 +10,7 @@
 #include "ranking/LevelRanking.h"
 
 class CGameDlg : public CDialog {
-public:
+ public:
   static constexpr int kGridSize = 50;
   static constexpr std::int16_t EMPTY = -1;
   static constexpr int IDD = 102;
@@ -62,7 +62,7 @@ public:
   CString scoreText;
   LevelRanking rankings[3];
 
-protected:
+ protected:
   void DoDataExchange(CDataExchange* pDX) override;
   void PostNcDestroy() override;
 
@@ -71,7 +71,7 @@ protected:
 
   DECLARE_MESSAGE_MAP()
 
-private:
+ private:
   void MeasureBoardArea();
 };
 

@@ -1,7 +1,6 @@
 #include "platform/App.h"
 
 #include <QApplication>
-
 #include <filesystem>
 
 #include "platform/ExePath.h"

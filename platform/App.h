@@ -7,7 +7,7 @@
 class CWnd;
 
 class CWinApp {
-public:
+ public:
   // Without a name the executable's name is the application's name.
   explicit CWinApp(const char* appName = nullptr);
   virtual ~CWinApp();

@@ -1,5 +1,4 @@
 #include "platform/CString.h"
-#include "platform/Resources.h"
 
 #include <iconv.h>
 
@@ -9,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/Resources.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
 
 std::optional<CString> CString::FromUtf8(std::string_view utf8) {
   std::string out;
-  if (!Convert("CP932", "UTF-8", utf8, out, [](std::string&, unsigned char) { return std::size_t{0}; })) {
+  if (!Convert("CP932", "UTF-8", utf8, out,
+               [](std::string&, unsigned char) { return std::size_t{0}; })) {
     return std::nullopt;
   }
   return CString(std::move(out));

@@ -8,7 +8,7 @@
 #include <string_view>
 
 class CString {
-public:
+ public:
   CString() = default;
   // Takes CP932 bytes as they stand (from a file, a table slot or an ASCII literal).
   CString(const char* bytes) : bytes_(bytes ? bytes : "") {}
@@ -44,7 +44,7 @@ public:
     return a.bytes_ <=> b.bytes_;
   }
 
-private:
+ private:
   std::string bytes_;
 };
 

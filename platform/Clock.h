@@ -9,7 +9,7 @@ std::time_t CurrentTime();
 
 // While alive, CurrentTime returns the value set here instead of the real clock.
 class FixedClock {
-public:
+ public:
   explicit FixedClock(std::time_t now);
   ~FixedClock();
   FixedClock(const FixedClock&) = delete;

@@ -1,7 +1,6 @@
 #include "platform/Gdi.h"
 
 #include <QPainter>
-
 #include <algorithm>
 
 #include "platform/Window.h"

@@ -12,29 +12,29 @@ class Painter;
 inline constexpr int PS_SOLID = 0;
 
 class CPen {
-public:
+ public:
   CPen(int style, int width, COLORREF color) : style_(style), width_(width), color_(color) {}
   COLORREF Color() const { return color_; }
   int Style() const { return style_; }
   int Width() const { return width_; }
 
-private:
+ private:
   int style_;
   int width_;
   COLORREF color_;
 };
 
 class CBrush {
-public:
+ public:
   explicit CBrush(COLORREF color) : color_(color) {}
   COLORREF Color() const { return color_; }
 
-private:
+ private:
   COLORREF color_;
 };
 
 class CDC {
-public:
+ public:
   CDC(const CDC&) = delete;
   CDC& operator=(const CDC&) = delete;
 
@@ -49,19 +49,19 @@ public:
   void EraseBackground(const CRect& rect);
   WPARAM GetSafeHdc() const { return reinterpret_cast<WPARAM>(this); }
 
-protected:
+ protected:
   CDC();
   ~CDC();
   platform::Painter* painter_ = nullptr;  // null outside a paint cycle: drawing does nothing
 
-private:
+ private:
   CPen* pen_;
   CBrush* brush_;
 };
 
 // The paint context of one WM_PAINT: it draws on the window being painted.
 class CPaintDC : public CDC {
-public:
+ public:
   explicit CPaintDC(CWnd* wnd);
   ~CPaintDC();
 };

@@ -1,8 +1,8 @@
 #include "platform/Menu.h"
 
 BOOL CMenu::AppendMenu(UINT flags, UINT_PTR id, const char* text) {
-  items_.push_back({flags, flags & MF_SEPARATOR ? 0u : static_cast<UINT>(id),
-                    CString(text ? text : "")});
+  items_.push_back(
+      {flags, flags & MF_SEPARATOR ? 0u : static_cast<UINT>(id), CString(text ? text : "")});
   return TRUE;
 }
 

@@ -11,7 +11,7 @@ inline constexpr UINT MF_STRING = 0x0000;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
 
 class CMenu {
-public:
+ public:
   struct Item {
     UINT flags;
     UINT id;
@@ -24,6 +24,6 @@ public:
   UINT GetMenuItemID(int position) const;
   const std::vector<Item>& Items() const { return items_; }
 
-private:
+ private:
   std::vector<Item> items_;
 };

@@ -8,10 +8,10 @@ class CWnd;
 
 enum class AfxSig {
   end,
-  v_v,      // void ()
-  v_u_pt,   // void (UINT flags, CPoint point)
-  v_u_l,    // void (UINT id, LPARAM)
-  h_v,      // HICON ()
+  v_v,     // void ()
+  v_u_pt,  // void (UINT flags, CPoint point)
+  v_u_l,   // void (UINT id, LPARAM)
+  h_v,     // HICON ()
 };
 
 // The handler of an entry, in the one member that its AfxSig names.
@@ -34,34 +34,38 @@ struct AFX_MSGMAP {
   const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
-#define DECLARE_MESSAGE_MAP()                        \
- public:                                             \
-  static const AFX_MSGMAP* GetThisMessageMap();      \
-  const AFX_MSGMAP* GetMessageMap() const override;  \
-                                                     \
+#define DECLARE_MESSAGE_MAP()                       \
+ public:                                            \
+  static const AFX_MSGMAP* GetThisMessageMap();     \
+  const AFX_MSGMAP* GetMessageMap() const override; \
+                                                    \
  protected:
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                            \
-  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }      \
-  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                       \
-    using ThisClass = theClass;                                                           \
-    using TheBaseClass = baseClass;                                                       \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                      \
+  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
+    using ThisClass = theClass;                                                     \
+    using TheBaseClass = baseClass;                                                 \
     static const AFX_MSGMAP_ENTRY entries[] = {
-#define END_MESSAGE_MAP()                                                  \
-  {0, 0, AfxSig::end, {}}};                                           \
+#define END_MESSAGE_MAP()                                                    \
+  {                                                                          \
+    0, 0, AfxSig::end, {}                                                    \
+  }                                                                          \
+  }                                                                          \
+  ;                                                                          \
   static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, entries}; \
-  return &map;                                                             \
+  return &map;                                                               \
   }
 
 // A handler of the derived class, seen as a member of CWnd.
 #define AFX_HANDLER(sig, type, member) \
   AfxSig::sig, { .sig = static_cast<type>(&ThisClass::member) }
 
-#define ON_WM_PAINT() {WM_PAINT, 0, AFX_HANDLER(v_v, void (CWnd::*)(), OnPaint)},
+#define ON_WM_PAINT() {WM_PAINT, 0, AFX_HANDLER(v_v, void(CWnd::*)(), OnPaint)},
 #define ON_WM_QUERYDRAGICON() \
-  {WM_QUERYDRAGICON, 0, AFX_HANDLER(h_v, HICON (CWnd::*)(), OnQueryDragIcon)},
+  {WM_QUERYDRAGICON, 0, AFX_HANDLER(h_v, HICON(CWnd::*)(), OnQueryDragIcon)},
 #define ON_WM_SYSCOMMAND() \
-  {WM_SYSCOMMAND, 0, AFX_HANDLER(v_u_l, void (CWnd::*)(UINT, LPARAM), OnSysCommand)},
+  {WM_SYSCOMMAND, 0, AFX_HANDLER(v_u_l, void(CWnd::*)(UINT, LPARAM), OnSysCommand)},
 #define ON_WM_LBUTTONDOWN_HANDLER(member) \
-  {WM_LBUTTONDOWN, 0, AFX_HANDLER(v_u_pt, void (CWnd::*)(UINT, CPoint), member)},
-#define ON_COMMAND(id, member) {WM_COMMAND, id, AFX_HANDLER(v_v, void (CWnd::*)(), member)},
+  {WM_LBUTTONDOWN, 0, AFX_HANDLER(v_u_pt, void(CWnd::*)(UINT, CPoint), member)},
+#define ON_COMMAND(id, member) {WM_COMMAND, id, AFX_HANDLER(v_v, void(CWnd::*)(), member)},

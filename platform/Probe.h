@@ -16,8 +16,8 @@ namespace platform {
 struct Event {
   enum class Kind { Beep, Repaint, MessageBox, Default, ControlText };
   Kind kind;
-  long long a = 0;  // beep: frequency; repaint: flags; message box: type; control: id
-  long long b = 0;  // beep: duration in ms
+  long long a = 0;   // beep: frequency; repaint: flags; message box: type; control: id
+  long long b = 0;   // beep: duration in ms
   std::string text;  // CP932 bytes of a message box or control text
   friend bool operator==(const Event&, const Event&) = default;
 };
@@ -31,7 +31,7 @@ Event ControlTextEvent(int id, const CString& text);
 std::ostream& operator<<(std::ostream& out, const Event& e);
 
 class Probe {
-public:
+ public:
   Probe();
   ~Probe();
   Probe(const Probe&) = delete;
@@ -43,7 +43,7 @@ public:
 
   std::vector<Event> events;
 
-private:
+ private:
   Probe* previous_;
 };
 

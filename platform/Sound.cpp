@@ -80,13 +80,13 @@ std::int16_t ToneSample(std::uint32_t frequency, std::uint64_t i, std::uint64_t 
 }
 
 class Locked {
-public:
+ public:
   explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
   ~Locked() { pa_threaded_mainloop_unlock(loop_); }
   Locked(const Locked&) = delete;
   Locked& operator=(const Locked&) = delete;
 
-private:
+ private:
   pa_threaded_mainloop* loop_;
 };
 
@@ -126,7 +126,7 @@ void Complete(pa_stream*, int success, void* completion) {
 }
 
 class Output {
-public:
+ public:
   Output() = default;
   ~Output() { Close(); }
   Output(const Output&) = delete;
@@ -166,7 +166,7 @@ public:
     state_ = State::Closed;
   }
 
-private:
+ private:
   enum class State { Closed, Ready, Failed };
 
   // Opens the connection on first use; false if there is no sound, now or from before.

@@ -45,12 +45,12 @@ QFont DialogFont(const DialogTemplate& t) {
 
 // The client area: painting and mouse presses go to the dialog's message map.
 class Surface : public QWidget {
-public:
+ public:
   Surface(Window& w, QWidget* parent) : QWidget(parent), w_(w) {
     setAutoFillBackground(true);  // every repaint erases first
   }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent*) override {
     QPainter qp(this);
     Painter p{&qp, palette().color(QPalette::Window)};
@@ -68,20 +68,20 @@ protected:
     }
   }
 
-private:
+ private:
   Window& w_;
 };
 
 // A group box as Windows draws it: an etched frame and the title, nothing inside, so the
 // dialog's own painting shows through untouched.
 class GroupBox : public QWidget {
-public:
+ public:
   GroupBox(const QString& title, QWidget* parent) : QWidget(parent), title_(title) {
     // Presses go through to the dialog, as they do on Windows.
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     const QFontMetrics fm(font());
@@ -99,18 +99,18 @@ protected:
     }
   }
 
-private:
+ private:
   QString title_;
 };
 
 // The top-level window: Esc, the close box and Alt+Space take the framework's routes.
 class Frame : public QDialog {
-public:
+ public:
   Frame(Window& w, QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags), w_(w) {}
 
   void reject() override { w_.wnd.SendMessage(WM_COMMAND, IDCANCEL); }
 
-protected:
+ protected:
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
     w_.wnd.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
@@ -123,7 +123,7 @@ protected:
     QDialog::keyPressEvent(e);
   }
 
-private:
+ private:
   Window& w_;
 };
 
@@ -151,8 +151,8 @@ QIcon Icon::Get() const {
 
 Window::Window(CDialog& dlg, const DialogTemplate& t, CWnd* owner)
     : wnd(dlg), dialog(this), owner_(owner) {
-  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::MSWindowsFixedSizeDialogHint;
+  Qt::WindowFlags flags =
+      Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
   if (t.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   QWidget* ownerWidget = owner && owner->Window() ? owner->Window()->frame : nullptr;
   frame = new Frame(*this, ownerWidget, flags);
@@ -290,9 +290,7 @@ void Window::End(int result) {
 void SetPaintObserver(void (*observer)()) { paintObserver = observer; }
 
 QWidget* WidgetOf(const CWnd& wnd) { return wnd.Window() ? wnd.Window()->widget.data() : nullptr; }
-QDialog* FrameOf(const CWnd& wnd) {
-  return wnd.Window() ? wnd.Window()->dialog->frame : nullptr;
-}
+QDialog* FrameOf(const CWnd& wnd) { return wnd.Window() ? wnd.Window()->dialog->frame : nullptr; }
 
 }  // namespace platform
 
@@ -318,10 +316,13 @@ void CDialog::EndDialog(int result) {
 }
 
 BOOL CWnd::RedrawWindow(const CRect*, void*, UINT flags) {
-  if (platform::Probe* probe = platform::Probe::Active()) probe->Record(platform::RepaintEvent(flags));
+  if (platform::Probe* probe = platform::Probe::Active())
+    probe->Record(platform::RepaintEvent(flags));
   if (window_ && window_->widget) {
-    if (flags & RDW_UPDATENOW) window_->widget->repaint();
-    else window_->widget->update();
+    if (flags & RDW_UPDATENOW)
+      window_->widget->repaint();
+    else
+      window_->widget->update();
   }
   return TRUE;
 }
@@ -335,8 +336,10 @@ void CWnd::SetDlgItemText(int id, const CString& text) {
   auto it = window_->items.find(id);
   if (it == window_->items.end()) return;
   QWidget* w = it->second->window_->widget;
-  if (auto* label = qobject_cast<QLabel*>(w)) label->setText(platform::StaticText(text, it->second->window_->style));
-  else if (auto* button = qobject_cast<QPushButton*>(w)) button->setText(QString::fromStdString(text.ToUtf8()));
+  if (auto* label = qobject_cast<QLabel*>(w))
+    label->setText(platform::StaticText(text, it->second->window_->style));
+  else if (auto* button = qobject_cast<QPushButton*>(w))
+    button->setText(QString::fromStdString(text.ToUtf8()));
 }
 
 CWnd* CWnd::GetDlgItem(int id) const {
@@ -345,9 +348,7 @@ CWnd* CWnd::GetDlgItem(int id) const {
   return it == window_->items.end() ? nullptr : it->second.get();
 }
 
-void CWnd::GetWindowRect(CRect* rect) const {
-  *rect = window_ ? window_->WindowRect() : CRect{};
-}
+void CWnd::GetWindowRect(CRect* rect) const { *rect = window_ ? window_->WindowRect() : CRect{}; }
 
 void CWnd::GetClientRect(CRect* rect) const {
   *rect = window_ ? CRect{0, 0, window_->widget->width(), window_->widget->height()} : CRect{};
@@ -367,9 +368,7 @@ HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
   return previous;
 }
 
-CMenu* CWnd::GetSystemMenu(BOOL) {
-  return window_ ? window_->dialog->systemMenu.get() : nullptr;
-}
+CMenu* CWnd::GetSystemMenu(BOOL) { return window_ ? window_->dialog->systemMenu.get() : nullptr; }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
@@ -381,7 +380,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
       return 0;
     case WM_ICONERASEBKGND:
       if (window_ && window_->painting) {
-        window_->painting->painter->fillRect(window_->widget->rect(), window_->painting->background);
+        window_->painting->painter->fillRect(window_->widget->rect(),
+                                             window_->painting->background);
       }
       return 0;
     default:

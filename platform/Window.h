@@ -6,7 +6,6 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
-
 #include <map>
 #include <memory>
 
@@ -26,13 +25,13 @@ struct Icon {
 };
 
 class Painter {
-public:
+ public:
   QPainter* painter;
   QColor background;
 };
 
 class Window {
-public:
+ public:
   // The frame the layer reports around the client area, as a dialog frame on Windows.
   static constexpr int kBorder = 3;
   static constexpr int kCaption = 22;
@@ -55,18 +54,18 @@ public:
   bool IsOnControl(QPoint clientPos) const;
 
   CWnd& wnd;
-  Window* dialog;  // the top-level window; this for a dialog
-  QPointer<QWidget> widget;  // the client area of a dialog, or the control
-  QDialog* frame = nullptr;  // dialogs only; owns every widget
+  Window* dialog;                              // the top-level window; this for a dialog
+  QPointer<QWidget> widget;                    // the client area of a dialog, or the control
+  QDialog* frame = nullptr;                    // dialogs only; owns every widget
   std::map<int, std::unique_ptr<CWnd>> items;  // controls by id
   std::unique_ptr<CMenu> systemMenu;
-  QPoint windowPos;  // the window rectangle's top-left until the window is shown
+  QPoint windowPos;             // the window rectangle's top-left until the window is shown
   Painter* painting = nullptr;  // set during WM_PAINT
   HICON bigIcon = nullptr;
   HICON smallIcon = nullptr;
   std::uint32_t style = 0;  // a control's template style
 
-private:
+ private:
   CWnd* owner_ = nullptr;
   QWidget* firstTabStop_ = nullptr;
   bool ended_ = false;

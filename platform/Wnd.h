@@ -18,7 +18,7 @@ class Window;
 }
 
 class CWnd {
-public:
+ public:
   CWnd() = default;
   explicit CWnd(CWnd* parent) : parent_(parent) {}
   virtual ~CWnd();
@@ -53,13 +53,13 @@ public:
 
   platform::Window* Window() const { return window_; }
 
-protected:
+ protected:
   platform::Window* window_ = nullptr;  // owned by the running DoModal
 
   // What the window system does with a message that no handler took (or that one passed on).
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
-private:
+ private:
   friend class platform::Window;
   struct CurrentMessage {
     UINT message;
@@ -73,7 +73,7 @@ private:
 };
 
 class CDialog : public CWnd {
-public:
+ public:
   explicit CDialog(UINT templateId, CWnd* parent = nullptr)
       : CWnd(parent), templateId_(templateId) {}
   ~CDialog() override;
@@ -87,7 +87,7 @@ public:
   // TRUE, from the members into the controls when it is FALSE.
   BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
-protected:
+ protected:
   virtual void OnOK();
   virtual void OnCancel();
   virtual void DoDataExchange(CDataExchange* pDX);
@@ -97,12 +97,12 @@ protected:
 
   DECLARE_MESSAGE_MAP()
 
-private:
+ private:
   UINT templateId_;
 };
 
 class CDataExchange {
-public:
+ public:
   CDataExchange(CWnd* dialog, BOOL saveAndValidate)
       : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
   BOOL m_bSaveAndValidate;

@@ -18,7 +18,7 @@ constexpr std::size_t kPieceBytes = 63;  // what one fgets into a 64-byte buffer
 // Hands out the file in the pieces a text-mode fgets(buffer, 64) would: up to and including
 // the next line feed, or 63 bytes when no line feed comes sooner. CR LF reads as one LF.
 class PieceReader {
-public:
+ public:
   explicit PieceReader(std::FILE* file) : file_(file) {}
 
   // The next piece into out; its byte count, 0 at the end of the file.
@@ -34,7 +34,7 @@ public:
     return n;
   }
 
-private:
+ private:
   int Peek() {
     if (pos_ == end_) {
       if (atEnd_) return EOF;

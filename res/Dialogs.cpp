@@ -5,9 +5,20 @@ namespace platform {
 namespace {
 
 const DialogTemplate kMainDialog{
-    102, 0, 0, 373, 264,
+    102,
+    0,
+    0,
+    373,
+    264,
     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-    WS_EX_APPWINDOW, 129, "Quellmar", 8, "MS UI Gothic", 0, false, 1,
+    WS_EX_APPWINDOW,
+    129,
+    "Quellmar",
+    8,
+    "MS UI Gothic",
+    0,
+    false,
+    1,
     {
         {ItemClass::Button, 1, "終了", 265, 237, 50, 16,
          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},

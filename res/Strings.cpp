@@ -5,8 +5,10 @@ namespace platform {
 
 const char* FindStringResource(int id) {
   switch (id) {
-    case 101: return "バージョン情報 Quellmar(&A)...";
-    default: return nullptr;
+    case 101:
+      return "バージョン情報 Quellmar(&A)...";
+    default:
+      return nullptr;
   }
 }
 

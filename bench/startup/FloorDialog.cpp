@@ -9,7 +9,7 @@
 namespace {
 
 class Floor : public QDialog {
-protected:
+ protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     // Outline and inside, as one block of the board is drawn, over the board's area.

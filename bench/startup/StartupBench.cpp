@@ -8,6 +8,7 @@
 //
 // Usage: startup_bench [--runs=N] [--platform=xcb|offscreen] [--startup_only | --turn_only]
 //                      [--benchmark_...]
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,10 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <benchmark/benchmark.h>
-
 #include <QApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -72,8 +70,10 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     if (getppid() != parent) _exit(127);
     const int null = open("/dev/null", O_RDONLY);
     if (null < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
-    if (passFd == 3) fcntl(3, F_SETFD, 0);
-    else if (passFd >= 0 && dup2(passFd, 3) < 0) _exit(127);
+    if (passFd == 3)
+      fcntl(3, F_SETFD, 0);
+    else if (passFd >= 0 && dup2(passFd, 3) < 0)
+      _exit(127);
     execve(args.ptrs[0], args.ptrs.data(), vars.ptrs.data());
     _exit(127);
   }
@@ -113,7 +113,7 @@ bool ReadSome(int fd, int timeoutMs, std::string* into) {
 }
 
 class Xvfb {
-public:
+ public:
   // Starts a server on the first free display; display() is empty if it did not come up.
   Xvfb(const std::string& program, const fs::path& log) {
     int fds[2];
@@ -137,7 +137,7 @@ public:
   Xvfb& operator=(const Xvfb&) = delete;
   const std::string& display() const { return display_; }
 
-private:
+ private:
   pid_t pid_ = -1;
   std::string display_;
 };
@@ -174,8 +174,9 @@ std::optional<Run> StartOnce(const Program& p, const std::vector<std::string>& e
   }
   const rusage usage = EndAndReap(pid);
   if (!painted) {
-    *error = p.name + " sent no first-paint signal within 20 s (is bench::SignalFirstPaint called "
-                      "after each paint of a dialog's client area?)";
+    *error = p.name +
+             " sent no first-paint signal within 20 s (is bench::SignalFirstPaint called "
+             "after each paint of a dialog's client area?)";
     return std::nullopt;
   }
   return Run{std::chrono::duration<double, std::milli>(painted_at - start).count(),
@@ -281,10 +282,11 @@ int RunStartup(const Options& o) {
                 times.back().mean, times.back().median, times.back().stdev, times.back().min,
                 rss.back().mean, rss.back().median);
   }
-  std::printf("ratio Quellmar/floor: time mean %.2f, median %.2f; "
-              "peak RSS mean %.2f, median %.2f\n\n",
-              times[0].mean / times[1].mean, times[0].median / times[1].median,
-              rss[0].mean / rss[1].mean, rss[0].median / rss[1].median);
+  std::printf(
+      "ratio Quellmar/floor: time mean %.2f, median %.2f; "
+      "peak RSS mean %.2f, median %.2f\n\n",
+      times[0].mean / times[1].mean, times[0].median / times[1].median, rss[0].mean / rss[1].mean,
+      rss[0].median / rss[1].median);
   std::fflush(stdout);
   return 0;
 }
@@ -296,10 +298,14 @@ int main(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a.rfind("--runs=", 0) == 0) o.runs = std::max(1, std::atoi(a.c_str() + 7));
-    else if (a.rfind("--platform=", 0) == 0) o.platform = a.substr(11);
-    else if (a == "--startup_only") o.turn = false;
-    else if (a == "--turn_only") o.startup = false;
+    if (a.rfind("--runs=", 0) == 0)
+      o.runs = std::max(1, std::atoi(a.c_str() + 7));
+    else if (a.rfind("--platform=", 0) == 0)
+      o.platform = a.substr(11);
+    else if (a == "--startup_only")
+      o.turn = false;
+    else if (a == "--turn_only")
+      o.startup = false;
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;

@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
-
 #include <cstring>
 #include <functional>
 #include <random>
@@ -68,18 +67,18 @@ Target LargestGroup(const CGameDlg& dlg) {
 
 // Counts the paint events a widget gets, so a benchmark can tell that it really painted.
 class PaintCounter : public QObject {
-public:
+ public:
   explicit PaintCounter(QWidget* w) : w_(w) { w_->installEventFilter(this); }
   ~PaintCounter() override { w_->removeEventFilter(this); }
   int count = 0;
 
-protected:
+ protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     if (o == w_ && e->type() == QEvent::Paint) ++count;
     return false;
   }
 
-private:
+ private:
   QWidget* w_;
 };
 
@@ -89,8 +88,10 @@ void InDialog(benchmark::State& state, const std::function<void(CGameDlg&)>& bod
   QTimer::singleShot(0, [&] {
     // Until its first expose the window is not mapped, and Qt drops repaints; the game's
     // own turns always come after it.
-    if (QTest::qWaitForWindowExposed(platform::FrameOf(dlg))) body(dlg);
-    else state.SkipWithError("the main dialog was never exposed");
+    if (QTest::qWaitForWindowExposed(platform::FrameOf(dlg)))
+      body(dlg);
+    else
+      state.SkipWithError("the main dialog was never exposed");
     dlg.EndDialog(IDCANCEL);
   });
   if (dlg.DoModal() != IDCANCEL) state.SkipWithError("the main dialog did not run");

@@ -35,13 +35,19 @@ INSTANTIATE_TEST_SUITE_P(
         RemoveCase{"LoneBlock", {"012", "120", "201"}, 1, 1, 0, {"012", "1.0", "201"}},
         RemoveCase{"CornersDoNotConnect", {"101", "010", "101"}, 1, 1, 0, {"101", "0.0", "101"}},
         RemoveCase{"TouchesAllFourEdges",
-                   {"0000", "0120", "0230", "0000"}, 0, 0, 11,
+                   {"0000", "0120", "0230", "0000"},
+                   0,
+                   0,
+                   11,
                    {"....", ".12.", ".23.", "...."}},
         RemoveCase{"WindingPath",
-                   {"2222", "2112", "2122", "2111"}, 0, 0, 9,
+                   {"2222", "2112", "2122", "2111"},
+                   0,
+                   0,
+                   9,
                    {"....", ".11.", ".1..", ".111"}},
-        RemoveCase{"StopsAtOtherColours", {"1101", "0111", "2210"}, 3, 0, 0,
-                   {"1101", "0111", "221."}}),
+        RemoveCase{
+            "StopsAtOtherColours", {"1101", "0111", "2210"}, 3, 0, 0, {"1101", "0111", "221."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RemoveGroup, NeverReadsOrTouchesCellsOutsideThePlayArea) {
@@ -96,15 +102,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SettleTest,
     testing::Values(
         // One column reading 2, -, -, 1, -, 3 from the bottom.
-        SettleCase{"GapsInAColumn", {"3", ".", "1", ".", ".", "2"},
-                   {".", ".", ".", "3", "1", "2"}, {".", ".", ".", "3", "1", "2"}},
-        SettleCase{"AlreadySettledAndEmptyColumnsStay", {"1...", "2.0.", "312."},
-                   {"1...", "2.0.", "312."}, {"1...", "2.0.", "312."}},
+        SettleCase{"GapsInAColumn",
+                   {"3", ".", "1", ".", ".", "2"},
+                   {".", ".", ".", "3", "1", "2"},
+                   {".", ".", ".", "3", "1", "2"}},
+        SettleCase{"AlreadySettledAndEmptyColumnsStay",
+                   {"1...", "2.0.", "312."},
+                   {"1...", "2.0.", "312."},
+                   {"1...", "2.0.", "312."}},
         // Columns empty, A, empty, empty, B from the left.
-        SettleCase{"EmptyColumnsCloseUpLeftwards", {".1..3", ".2..0"},
-                   {".1..3", ".2..0"}, {"13...", "20..."}},
-        SettleCase{"DropOpensAColumnThatThenShifts", {"1.2", "..3", "2.."},
-                   {"...", "1.2", "2.3"}, {"...", "12.", "23."}},
+        SettleCase{"EmptyColumnsCloseUpLeftwards",
+                   {".1..3", ".2..0"},
+                   {".1..3", ".2..0"},
+                   {"13...", "20..."}},
+        SettleCase{"DropOpensAColumnThatThenShifts",
+                   {"1.2", "..3", "2.."},
+                   {"...", "1.2", "2.3"},
+                   {"...", "12.", "23."}},
         SettleCase{"EmptyBoardUnchanged", {"...", "..."}, {"...", "..."}, {"...", "..."}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -47,13 +47,11 @@ TEST_P(DealSizeTest, SizesTheBoardFromLevelAndArea) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DealSizeTest,
-                         testing::Values(SizeCase{1, 505, 313, 25, 20, 12},
-                                         SizeCase{2, 505, 313, 20, 25, 15},
-                                         SizeCase{3, 505, 313, 15, 33, 20},
-                                         SizeCase{1, 24, 24, 25, 0, 0},
-                                         SizeCase{3, 2000, 800, 15, 50, 50},
-                                         SizeCase{1, 1300, 100, 25, 50, 4}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DealSizeTest,
+    testing::Values(SizeCase{1, 505, 313, 25, 20, 12}, SizeCase{2, 505, 313, 20, 25, 15},
+                    SizeCase{3, 505, 313, 15, 33, 20}, SizeCase{1, 24, 24, 25, 0, 0},
+                    SizeCase{3, 2000, 800, 15, 50, 50}, SizeCase{1, 1300, 100, 25, 50, 4}));
 
 TEST(Deal, DrawsOncePerCellColumnByColumnFromTheSecondsClock) {
   platform::FixedClock clock(1'700'000'000);

@@ -18,7 +18,7 @@ constexpr UINT kRepaint = 0x105;
 
 // A board whose bottom-left corner is at (30, 300), with 25-pixel blocks.
 class TurnTest : public testing::Test {
-protected:
+ protected:
   void SetBoard(const Rows& rows) {
     dlg.originX = 30;
     dlg.originY = 300;
@@ -44,7 +44,9 @@ struct MapCase {
   int x, y;
   bool onBoard;
   int column, row;
-  friend void PrintTo(const MapCase& c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ")"; }
+  friend void PrintTo(const MapCase& c, std::ostream* os) {
+    *os << "(" << c.x << ", " << c.y << ")";
+  }
 };
 
 class PointMappingTest : public TurnTest, public testing::WithParamInterface<MapCase> {};
@@ -52,8 +54,8 @@ class PointMappingTest : public TurnTest, public testing::WithParamInterface<Map
 TEST_P(PointMappingTest, TruncatingDivisionDecidesTheCell) {
   const MapCase& tc = GetParam();
   // Twelve rows of four columns; every cell its own colour pattern so one click empties one cell.
-  SetBoard({"0101", "1010", "0101", "1010", "0101", "1010",
-            "0101", "1010", "0101", "1010", "0101", "1010"});
+  SetBoard({"0101", "1010", "0101", "1010", "0101", "1010", "0101", "1010", "0101", "1010", "0101",
+            "1010"});
   Rows before = testboard::Get(dlg);
   Click({tc.x, tc.y});
   if (!tc.onBoard) {
@@ -75,13 +77,12 @@ TEST_P(PointMappingTest, TruncatingDivisionDecidesTheCell) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PointMappingTest,
-    testing::Values(MapCase{6, 150, true, 0, 6},     // column 0 reaches left of the origin
+    testing::Values(MapCase{6, 150, true, 0, 6},  // column 0 reaches left of the origin
                     MapCase{5, 150, false, 0, 0},
                     MapCase{129, 150, true, 3, 6},   // last pixel of column 3
                     MapCase{130, 150, false, 0, 0},  // x = originX + columns * cellWidth
                     MapCase{100, 324, true, 2, 0},   // row 0 reaches below the origin
-                    MapCase{100, 325, false, 0, 0},
-                    MapCase{100, 1, true, 2, 11},
+                    MapCase{100, 325, false, 0, 0}, MapCase{100, 1, true, 2, 11},
                     MapCase{100, 0, false, 0, 0}));
 
 TEST_F(TurnTest, AnEmptyCellBeepsOnceAndChangesNothing) {
@@ -109,9 +110,8 @@ TEST_F(TurnTest, FourBlocksScoreSixteenAndShowTheTotalBeforeTheRepaint) {
   SetBoard({"0.12", "0012", "0123"});
   dlg.score = 25;
   Click(Cell(1, 1));
-  EXPECT_EQ(probe.events,
-            (Events{BeepEvent(50, 3), BeepEvent(25, 30), ControlTextEvent(1002, "POINT: 41"),
-                    RepaintEvent(kRepaint)}));
+  EXPECT_EQ(probe.events, (Events{BeepEvent(50, 3), BeepEvent(25, 30),
+                                  ControlTextEvent(1002, "POINT: 41"), RepaintEvent(kRepaint)}));
   EXPECT_EQ(dlg.score, 41);
   EXPECT_EQ(dlg.clearedCount, 5);
   EXPECT_EQ(dlg.GetDlgItemText(1002), CString("POINT: 41"));

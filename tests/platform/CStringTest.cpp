@@ -27,8 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Second byte 0x5C, the value of a backslash.
                     RoundTrip{"ソ表能", "\x83\x5C\x95\x5C\x94\x5C"},
                     RoundTrip{"ｱｲｳ", "\xB1\xB2\xB3"},  // half-width katakana: one byte each
-                    RoundTrip{"終了", "\x8F\x49\x97\xB9"},
-                    RoundTrip{"", ""}));
+                    RoundTrip{"終了", "\x8F\x49\x97\xB9"}, RoundTrip{"", ""}));
 
 TEST(CString, RefusesTextThatCodePage932CannotHold) {
   for (const char* text : {"é", "ABC😀", "Ω≠ü", "\xC3"}) {  // the last is malformed UTF-8
@@ -38,7 +37,11 @@ TEST(CString, RefusesTextThatCodePage932CannotHold) {
 
 TEST(CString, InvalidBytesShowAsReplacementAndStayAsTheyWere) {
   // 0x80 and 0xFF are not CP932; 0x81 at the end is a lead byte without its second byte.
-  CString s(std::string("A\x80" "B\xFF" "\x83\x5C" "\x81"));
+  CString s(
+      std::string("A\x80"
+                  "B\xFF"
+                  "\x83\x5C"
+                  "\x81"));
   EXPECT_EQ(s.ToUtf8(), "A\uFFFDB\uFFFDソ\uFFFD");
   EXPECT_EQ(s.GetLength(), 7);
 }
@@ -72,8 +75,10 @@ TEST(CString, ComparesAndConcatenatesBytes) {
 }
 
 TEST(CString, LeadBytesOfCodePage932) {
-  for (int b : {0x81, 0x9F, 0xE0, 0xFC}) EXPECT_TRUE(IsDBCSLeadByte(static_cast<unsigned char>(b))) << b;
-  for (int b : {0x5C, 0x80, 0xA0, 0xB1, 0xDF, 0xFD}) EXPECT_FALSE(IsDBCSLeadByte(static_cast<unsigned char>(b))) << b;
+  for (int b : {0x81, 0x9F, 0xE0, 0xFC})
+    EXPECT_TRUE(IsDBCSLeadByte(static_cast<unsigned char>(b))) << b;
+  for (int b : {0x5C, 0x80, 0xA0, 0xB1, 0xDF, 0xFD})
+    EXPECT_FALSE(IsDBCSLeadByte(static_cast<unsigned char>(b))) << b;
 }
 
 }  // namespace

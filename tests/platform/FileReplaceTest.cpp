@@ -1,13 +1,11 @@
-#include "platform/FileReplace.h"
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/FileReplace.h"
 #include "tests/ranking/TestFiles.h"
 
 namespace {
@@ -22,20 +20,18 @@ const std::string kBytes = "new\r\n\0\xFF\x81\x5C end"s;
 
 // Sets the umask for one scope.
 class Umask {
-public:
+ public:
   explicit Umask(mode_t mask) : old_(umask(mask)) {}
   ~Umask() { umask(old_); }
   Umask(const Umask&) = delete;
   Umask& operator=(const Umask&) = delete;
 
-private:
+ private:
   mode_t old_;
 };
 
 TEST(ReplaceFileContents, NewFileGetsTheModeAPlainCreateWouldGive) {
-  const struct {
-    mode_t mask, mode;
-  } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {0, 0666}};
+  const struct { mode_t mask, mode; } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {0, 0666}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mask);
     testfiles::TempFolder folder;
@@ -96,7 +92,8 @@ TEST(ReplaceFileContents, RefusesAFileTheCallerCannotWriteInAWritableFolder) {
 
   const testfiles::ChildResult child = testfiles::RunInChild([&] {
     if (std::string error = testfiles::DropRoot(); !error.empty()) return error;
-    if (access(folder.path().c_str(), W_OK) != 0) return std::string("precondition: folder not writable");
+    if (access(folder.path().c_str(), W_OK) != 0)
+      return std::string("precondition: folder not writable");
     if (access(path.c_str(), W_OK) == 0) return std::string("precondition: file writable");
     return std::string(platform::ReplaceFileContents(path, kBytes) ? "replaced" : "refused");
   });

@@ -49,7 +49,7 @@ bool SoundRequired() {
 
 // Sets or clears an environment variable for one scope.
 class ScopedEnv {
-public:
+ public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
     if (value) {
@@ -68,14 +68,14 @@ public:
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+ private:
   const char* name_;
   std::optional<std::string> old_;
 };
 
 // Records the default sink's monitor, 16-bit mono at the tone's rate, on a thread of its own.
 class Recorder {
-public:
+ public:
   ~Recorder() { Stop(); }
 
   // Empty on success, else why not.
@@ -127,7 +127,7 @@ public:
 
   bool failed() const { return failed_; }
 
-private:
+ private:
   pa_simple* simple_ = nullptr;
   std::thread thread_;
   std::atomic<bool> stop_{false}, received_{false}, failed_{false};
@@ -183,7 +183,7 @@ int Peak(const std::vector<std::int16_t>& samples) {
 
 // The server's view of the default sink, asked over a connection of the test's own.
 class Server {
-public:
+ public:
   Server() : loop_(pa_mainloop_new()) {
     context_ = pa_context_new(pa_mainloop_get_api(loop_), "quellmar-tone-test");
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
@@ -235,7 +235,7 @@ public:
     return state;
   }
 
-private:
+ private:
   template <class Done>
   void RunUntil(Done done) {
     const auto start = Clock::now();
@@ -259,7 +259,7 @@ std::string CookiePath() {
 
 // Each test starts as a new run would: no connection, no remembered failure.
 class ToneOnTheSink : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     // A server on a local socket lets its own user in without a cookie; one the client
     // library has to make goes into the test's folder, not the home folder.
@@ -274,7 +274,7 @@ protected:
   }
   void TearDown() override { platform::CloseSound(); }
 
-private:
+ private:
   testfiles::TempFolder folder_;
   std::optional<ScopedEnv> cookie_;
 };
@@ -387,7 +387,7 @@ TEST_F(ToneOnTheSink, TheSinkStaysAwakeBetweenBeepsAndIsReleasedOnClose) {
 // A unix socket in a folder of its own, standing for a sound server that is missing, that
 // hangs up at once, or that takes the connection and never says a word.
 class FakeServer {
-public:
+ public:
   enum class Kind { Missing, HangsUp, Silent };
 
   FakeServer(Kind kind, const std::string& path) : kind_(kind) {
@@ -427,7 +427,7 @@ public:
 
   int accepted() const { return accepted_; }
 
-private:
+ private:
   Kind kind_;
   int fd_ = -1;
   std::thread thread_;

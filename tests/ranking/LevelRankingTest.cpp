@@ -1,11 +1,10 @@
-#include "ranking/LevelRanking.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "ranking/LevelRanking.h"
 #include "tests/ranking/Tables.h"
 
 namespace {
@@ -22,8 +21,8 @@ struct InsertCase {
   std::vector<Entry> before;
   int score;
   std::string name;
-  int place;                  // what FindPlace must answer
-  std::vector<Entry> after;   // the table after InsertEntry (unchanged when place is -1)
+  int place;                 // what FindPlace must answer
+  std::vector<Entry> after;  // the table after InsertEntry (unchanged when place is -1)
 };
 
 TEST(LevelRanking, FindPlaceAndInsertEntry) {
@@ -32,26 +31,75 @@ TEST(LevelRanking, FindPlaceAndInsertEntry) {
   const std::vector<InsertCase> cases = {
       {"empty table takes the first score at place 0", {}, 0, "N", 0, {{0, "N"}}},
       {"an equal score goes below the ones already there",
-       {{500, "A"}, {300, "B"}, {300, "C"}, {100, "D"}}, 300, "N", 3,
+       {{500, "A"}, {300, "B"}, {300, "C"}, {100, "D"}},
+       300,
+       "N",
+       3,
        {{500, "A"}, {300, "B"}, {300, "C"}, {300, "N"}, {100, "D"}}},
       {"full table: equal to the tenth does not enter", kFull, 100, "N", -1, kFull},
-      {"full table: just above the tenth replaces it", kFull, 101, "N", 9,
-       {{1000, "A"}, {900, "B"}, {800, "C"}, {700, "D"}, {600, "E"},
-        {500, "F"}, {400, "G"}, {300, "H"}, {200, "I"}, {101, "N"}}},
-      {"full table: above all shifts every entry with its name, the old tenth drops out", kFull,
-       5000, "N", 0,
-       {{5000, "N"}, {1000, "A"}, {900, "B"}, {800, "C"}, {700, "D"},
-        {600, "E"}, {500, "F"}, {400, "G"}, {300, "H"}, {200, "I"}}},
+      {"full table: just above the tenth replaces it",
+       kFull,
+       101,
+       "N",
+       9,
+       {{1000, "A"},
+        {900, "B"},
+        {800, "C"},
+        {700, "D"},
+        {600, "E"},
+        {500, "F"},
+        {400, "G"},
+        {300, "H"},
+        {200, "I"},
+        {101, "N"}}},
+      {"full table: above all shifts every entry with its name, the old tenth drops out",
+       kFull,
+       5000,
+       "N",
+       0,
+       {{5000, "N"},
+        {1000, "A"},
+        {900, "B"},
+        {800, "C"},
+        {700, "D"},
+        {600, "E"},
+        {500, "F"},
+        {400, "G"},
+        {300, "H"},
+        {200, "I"}}},
       {"nine entries and a lower score fill the tenth slot",
-       std::vector<Entry>(kFull.begin(), kFull.end() - 1), 1, "N", 9,
-       {{1000, "A"}, {900, "B"}, {800, "C"}, {700, "D"}, {600, "E"},
-        {500, "F"}, {400, "G"}, {300, "H"}, {200, "I"}, {1, "N"}}},
-      {"out of order: goes before the first lower entry", {{300, "A"}, {100, "B"}, {500, "C"}},
-       200, "N", 1, {{300, "A"}, {200, "N"}, {100, "B"}, {500, "C"}}},
-      {"empty names stay empty when moved", {{300, ""}, {200, "B"}, {100, ""}}, 400, "N", 0,
+       std::vector<Entry>(kFull.begin(), kFull.end() - 1),
+       1,
+       "N",
+       9,
+       {{1000, "A"},
+        {900, "B"},
+        {800, "C"},
+        {700, "D"},
+        {600, "E"},
+        {500, "F"},
+        {400, "G"},
+        {300, "H"},
+        {200, "I"},
+        {1, "N"}}},
+      {"out of order: goes before the first lower entry",
+       {{300, "A"}, {100, "B"}, {500, "C"}},
+       200,
+       "N",
+       1,
+       {{300, "A"}, {200, "N"}, {100, "B"}, {500, "C"}}},
+      {"empty names stay empty when moved",
+       {{300, ""}, {200, "B"}, {100, ""}},
+       400,
+       "N",
+       0,
        {{400, "N"}, {300, ""}, {200, "B"}, {100, ""}}},
-      {"a 40-byte name is cut to 28 bytes, not into its fifteenth character", {{100, "A"}}, 50, a40,
-       1, {{100, "A"}, {50, a40.substr(0, 28)}}},
+      {"a 40-byte name is cut to 28 bytes, not into its fifteenth character",
+       {{100, "A"}},
+       50,
+       a40,
+       1,
+       {{100, "A"}, {50, a40.substr(0, 28)}}},
   };
   for (const InsertCase& c : cases) {
     SCOPED_TRACE(c.what);

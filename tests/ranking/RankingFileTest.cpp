@@ -1,8 +1,7 @@
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <climits>
 #include <csignal>
@@ -43,14 +42,24 @@ std::string Serialize(const std::vector<platform::Event>& events) {
 
 // Three full tables whose lines are as long as a table allows, with the awkward names.
 void FillFull(CGameDlg& dlg) {
-  const std::string hiragana29 = "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB"
-                                 "\x82\xAD\x82\xAF\x82\xB1\x82\xB3\x82\xB5\x82\xB7\x82\xB9z";
-  const std::vector<std::string> odd = {"", " lead", "trail ", "in ner", "\x81\xFF\x80", "\xB1\xB2",
-                                        "\x82", std::string(29, '~'), "A\rB", hiragana29};
+  const std::string hiragana29 =
+      "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB"
+      "\x82\xAD\x82\xAF\x82\xB1\x82\xB3\x82\xB5\x82\xB7\x82\xB9z";
+  const std::vector<std::string> odd = {"",
+                                        " lead",
+                                        "trail ",
+                                        "in ner",
+                                        "\x81\xFF\x80",
+                                        "\xB1\xB2",
+                                        "\x82",
+                                        std::string(29, '~'),
+                                        "A\rB",
+                                        hiragana29};
   for (int level = 0; level < 3; ++level) {
     std::vector<Entry> entries;
     for (int i = 0; i < LevelRanking::kMaxEntries; ++i) {
-      const int score = level == 2 ? (i % 2 ? INT_MIN + i : INT_MAX - i) : 100000 * (level + 1) - i * 777;
+      const int score =
+          level == 2 ? (i % 2 ? INT_MIN + i : INT_MAX - i) : 100000 * (level + 1) - i * 777;
       entries.push_back({score, level == 0 ? odd[i] : std::string(29, static_cast<char>('a' + i))});
     }
     dlg.rankings[level] = tables::Make(entries);
@@ -71,7 +80,7 @@ std::string ChangedFromFull(const CGameDlg& dlg) {
 }
 
 class RankingFile : public ::testing::Test {
-protected:
+ protected:
   RankingFile() { dlg.rankingPath = CString(path); }
 
   // Junk in every slot, so a slot that loading should have cleared shows.
@@ -93,7 +102,8 @@ protected:
   }
 
   void ExpectSameTables(const CGameDlg& a, const CGameDlg& b) {
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Describe(a.rankings[i]), Describe(b.rankings[i])) << "level " << i + 1;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(Describe(a.rankings[i]), Describe(b.rankings[i])) << "level " << i + 1;
   }
 
   testfiles::TempFolder folder;
@@ -122,7 +132,8 @@ TEST_F(RankingFile, SaveThenLoadGivesTheSameTables) {
 
 TEST_F(RankingFile, NameBytesThatAreNotCp932AreWrittenBackUnchanged) {
   const std::string file =
-      "Level 1\r\n1\t10\t\x81\xFF\x80\xA0\xFD\r\n2\t5\t\x82\r\nLevel 2\r\n1\t1\t\xEF\xBF\xBD\r\nLevel 3\r\n";
+      "Level 1\r\n1\t10\t\x81\xFF\x80\xA0\xFD\r\n2\t5\t\x82\r\nLevel "
+      "2\r\n1\t1\t\xEF\xBF\xBD\r\nLevel 3\r\n";
   WriteFile(path, file);
   dlg.LoadRanking();
   ExpectTables(dlg, {{10, "\x81\xFF\x80\xA0\xFD"}, {5, "\x82"}}, {{1, "\xEF\xBF\xBD"}}, {});
@@ -150,7 +161,9 @@ TEST_F(RankingFile, LoadReadsLinesAsTheGameAlwaysHas) {
   const std::string line62 = "1\t5\t" + std::string(54, 'x') + "\tEND";  // 62 bytes
   const std::string line64 = "1\t5\t" + std::string(56, 'x') + "\tEND";  // 64 bytes
   std::string tenLines;
-  for (int r = 1; r <= 10; ++r) tenLines += std::to_string(r) + "\t" + std::to_string(100 - r) + "\tn" + std::to_string(r) + "\r\n";
+  for (int r = 1; r <= 10; ++r)
+    tenLines +=
+        std::to_string(r) + "\t" + std::to_string(100 - r) + "\tn" + std::to_string(r) + "\r\n";
   const std::vector<Entry> ten = {{99, "n1"}, {98, "n2"}, {97, "n3"}, {96, "n4"}, {95, "n5"},
                                   {94, "n6"}, {93, "n7"}, {92, "n8"}, {91, "n9"}, {90, "n10"}};
   std::string hiragana20;  // 40 bytes
@@ -159,62 +172,122 @@ TEST_F(RankingFile, LoadReadsLinesAsTheGameAlwaysHas) {
   const std::vector<LoadCase> cases = {
       {"CR LF and a bare LF both end a line",
        "Level 1\r\n1\t350\tABC\r\n2\t120\t\nLevel 2\n1\t5\tX\r\nLevel 3\r\n",
-       {{350, "ABC"}, {120, ""}}, {{5, "X"}}, {}},
+       {{350, "ABC"}, {120, ""}},
+       {{5, "X"}},
+       {}},
       {"the name is what follows the last TAB, blanks and all",
-       "Level 1\r\n1\t10\t  lead\r\n2\t20\tin ner\r\n3\t30\ttrail  \r\n4\t40\tA\tB\r\n5\t50\t\t\r\n",
-       {{10, "  lead"}, {20, "in ner"}, {30, "trail  "}, {40, "B"}, {50, ""}}, {}, {}},
-      {"without a TAB the whole line is the name", "Level 1\r\n1 350 ABC\r\n2\t7\r\n",
-       {{350, "1 350 ABC"}, {7, "7"}}, {}, {}},
-      {"white space around the numbers as scanf takes it", "Level 1\r\n \t1 \t 5\tS\r\n2  6\r\n",
-       {{5, "S"}, {6, "2  6"}}, {}, {}},
+       "Level 1\r\n1\t10\t  lead\r\n2\t20\tin ner\r\n3\t30\ttrail  "
+       "\r\n4\t40\tA\tB\r\n5\t50\t\t\r\n",
+       {{10, "  lead"}, {20, "in ner"}, {30, "trail  "}, {40, "B"}, {50, ""}},
+       {},
+       {}},
+      {"without a TAB the whole line is the name",
+       "Level 1\r\n1 350 ABC\r\n2\t7\r\n",
+       {{350, "1 350 ABC"}, {7, "7"}},
+       {},
+       {}},
+      {"white space around the numbers as scanf takes it",
+       "Level 1\r\n \t1 \t 5\tS\r\n2  6\r\n",
+       {{5, "S"}, {6, "2  6"}},
+       {},
+       {}},
       {"only headers", "Level 1\r\nLevel 2\r\nLevel 3\r\n", {}, {}, {}},
       {"empty file", "", {}, {}, {}},
       {"a header outside 1..3 ignores lines until the next good one",
        "Level 1\r\n1\t1\tA\r\nLevel 4\r\n2\t2\tB\r\nLevel 0\r\n3\t3\tC\r\nLevel -1\r\n4\t4\tD\r\n"
        "Level 4294967297\r\n5\t5\tE\r\nLevel 2\r\n1\t6\tF\r\n",
-       {{1, "A"}}, {{6, "F"}}, {}},
-      {"Level2 without a space reads as level 0", "Level 1\r\n1\t1\tA\r\nLevel2\r\n2\t2\tB\r\n",
-       {{1, "A"}}, {}, {}},
+       {{1, "A"}},
+       {{6, "F"}},
+       {}},
+      {"Level2 without a space reads as level 0",
+       "Level 1\r\n1\t1\tA\r\nLevel2\r\n2\t2\tB\r\n",
+       {{1, "A"}},
+       {},
+       {}},
       {"the sixth byte is passed over and the number read as strtol does",
        "Level\t2\r\n1\t1\tA\r\nLevel  +3 more\r\n1\t2\tB\r\nLevelX1\r\n1\t3\tC\r\nLevel 2",
-       {{3, "C"}}, {{1, "A"}}, {{2, "B"}}},
+       {{3, "C"}},
+       {{1, "A"}},
+       {{2, "B"}}},
       {"a header in other case is an entry line of the level before",
-       "Level 1\r\n1\t1\tA\r\nlevel 2\r\nLEVEL 2\r\n2\t2\tB\r\n", {{1, "A"}, {2, "B"}}, {}, {}},
-      {"lines before the first header are ignored", "1\t9\tZ\r\nLevel 1\r\n1\t1\tA\r\n",
-       {{1, "A"}}, {}, {}},
-      {"entries keep the file's order, not the scores'", "Level 1\r\n1\t100\tA\r\n2\t300\tB\r\n",
-       {{100, "A"}, {300, "B"}}, {}, {}},
-      {"the rank names the slot", "Level 1\r\n2\t20\tB\r\n1\t10\tA\r\n", {{10, "A"}, {20, "B"}}, {}, {}},
+       "Level 1\r\n1\t1\tA\r\nlevel 2\r\nLEVEL 2\r\n2\t2\tB\r\n",
+       {{1, "A"}, {2, "B"}},
+       {},
+       {}},
+      {"lines before the first header are ignored",
+       "1\t9\tZ\r\nLevel 1\r\n1\t1\tA\r\n",
+       {{1, "A"}},
+       {},
+       {}},
+      {"entries keep the file's order, not the scores'",
+       "Level 1\r\n1\t100\tA\r\n2\t300\tB\r\n",
+       {{100, "A"}, {300, "B"}},
+       {},
+       {}},
+      {"the rank names the slot",
+       "Level 1\r\n2\t20\tB\r\n1\t10\tA\r\n",
+       {{10, "A"}, {20, "B"}},
+       {},
+       {}},
       {"ranks outside 1..10 are skipped",
-       "Level 1\r\n0\t5\tA\r\n11\t5\tB\r\n-1\t5\tC\r\n4294967297\t5\tD\r\n1\t7\tE\r\n", {{7, "E"}}, {},
+       "Level 1\r\n0\t5\tA\r\n11\t5\tB\r\n-1\t5\tC\r\n4294967297\t5\tD\r\n1\t7\tE\r\n",
+       {{7, "E"}},
+       {},
        {}},
       {"lines whose two numbers cannot be read are skipped",
-       "Level 1\r\nx\t5\tA\r\n1\tx\tB\r\n1350\tC\r\n1\t2147483648\tD\r\n1\t-2147483649\tE\r\n\r\n1\r\n"
+       "Level "
+       "1\r\nx\t5\tA\r\n1\tx\tB\r\n1350\tC\r\n1\t2147483648\tD\r\n1\t-2147483649\tE\r\n\r\n1\r\n"
        "-\t5\tF\r\n1\t+\tG\r\n1\t4294967296\tH\r\n2\t-2147483648\tmin\r\n1\t+2147483647\tmax\r\n",
-       {{INT_MAX, "max"}, {INT_MIN, "min"}}, {}, {}},
-      {"an eleventh entry line is skipped", "Level 1\r\n" + tenLines + "1\t999\tX\r\n", ten, {}, {}},
+       {{INT_MAX, "max"}, {INT_MIN, "min"}},
+       {},
+       {}},
+      {"an eleventh entry line is skipped",
+       "Level 1\r\n" + tenLines + "1\t999\tX\r\n",
+       ten,
+       {},
+       {}},
       {"a repeated rank overwrites its slot and still counts, leaving a bare slot",
-       "Level 1\r\n1\t100\tA\r\n1\t200\tB\r\n", {{200, "B"}, {0, ""}}, {}, {}},
+       "Level 1\r\n1\t100\tA\r\n1\t200\tB\r\n",
+       {{200, "B"}, {0, ""}},
+       {},
+       {}},
       {"a header seen again goes on where its level stopped",
-       "Level 1\r\n1\t1\tA\r\nLevel 2\r\n1\t2\tB\r\nLevel 1\r\n2\t3\tC\r\n", {{1, "A"}, {3, "C"}},
-       {{2, "B"}}, {}},
+       "Level 1\r\n1\t1\tA\r\nLevel 2\r\n1\t2\tB\r\nLevel 1\r\n2\t3\tC\r\n",
+       {{1, "A"}, {3, "C"}},
+       {{2, "B"}},
+       {}},
       {"a 40-byte name is cut to at most 29 bytes between characters",
        "Level 1\r\n1\t1\t" + hiragana20 + "\r\n2\t2\ta" + hiragana20.substr(0, 38) + "b\r\n",
-       {{1, hiragana20.substr(0, 28)}, {2, "a" + hiragana20.substr(0, 28)}}, {}, {}},
+       {{1, hiragana20.substr(0, 28)}, {2, "a" + hiragana20.substr(0, 28)}},
+       {},
+       {}},
       {"a zero byte ends the line's text, and the rest of that read is lost",
-       "Level 1\r\n1\t5\tAB\0CD\r\n2\t6\tE\0"s "3\t7\tF\r\n",
-       {{5, "AB"}, {6, "E"}}, {}, {}},
-      {"a CR that is not before a LF stays in the name", "Level 1\r\n1\t5\tA\rB\r\n2\t6\tC\r",
-       {{5, "A\rB"}, {6, "C\r"}}, {}, {}},
+       "Level 1\r\n1\t5\tAB\0CD\r\n2\t6\tE\0"s
+       "3\t7\tF\r\n",
+       {{5, "AB"}, {6, "E"}},
+       {},
+       {}},
+      {"a CR that is not before a LF stays in the name",
+       "Level 1\r\n1\t5\tA\rB\r\n2\t6\tC\r",
+       {{5, "A\rB"}, {6, "C\r"}},
+       {},
+       {}},
       {"62 bytes and CR LF are one read", "Level 1\r\n" + line62 + "\r\n", {{5, "END"}}, {}, {}},
       {"62 bytes and LF are one read", "Level 1\r\n" + line62 + "\n", {{5, "END"}}, {}, {}},
       {"a 64-byte line: the first read stops one byte short",
-       "Level 1\r\n" + line64 + "\r\n", {{5, "EN"}}, {}, {}},
+       "Level 1\r\n" + line64 + "\r\n",
+       {{5, "EN"}},
+       {},
+       {}},
       {"the rest of a long line is read as a line of its own",
-       "Level 1\r\n1\t100\t" + x57 + "2\t200\tTAIL\r\n", {{100, x57.substr(0, 29)}, {200, "TAIL"}}, {},
+       "Level 1\r\n1\t100\t" + x57 + "2\t200\tTAIL\r\n",
+       {{100, x57.substr(0, 29)}, {200, "TAIL"}},
+       {},
        {}},
       {"the rest of a long line can be a header",
-       "Level 1\r\n1\t100\t" + x57 + "Level 2\r\n1\t7\tB\r\n", {{100, x57.substr(0, 29)}}, {{7, "B"}},
+       "Level 1\r\n1\t100\t" + x57 + "Level 2\r\n1\t7\tB\r\n",
+       {{100, x57.substr(0, 29)}},
+       {{7, "B"}},
        {}},
   };
   for (const LoadCase& c : cases) {
@@ -258,7 +331,8 @@ TEST_F(RankingFile, FolderNamedWithCharactersEndingIn5C) {
   platform::Probe probe;
   dlg.SaveRanking();
   EXPECT_TRUE(probe.events.empty());
-  EXPECT_EQ(ReadFile(named + "/ranking.txt"), "Level 1\r\nLevel 2\r\n1\t77\t\x83\x5C\r\nLevel 3\r\n");
+  EXPECT_EQ(ReadFile(named + "/ranking.txt"),
+            "Level 1\r\nLevel 2\r\n1\t77\t\x83\x5C\r\nLevel 3\r\n");
   CGameDlg loaded;
   loaded.rankingPath = dlg.rankingPath;
   loaded.LoadRanking();
@@ -273,7 +347,7 @@ TEST_F(RankingFile, FolderNamedWithCharactersEndingIn5C) {
 
 // Each failure must come from its own cause, also when the tests run as root.
 class SaveFailure : public RankingFile {
-protected:
+ protected:
   const std::string oldFile = "Level 1\r\n1\t5\tOLD\r\nLevel 2\r\nLevel 3\r\n";
 
   SaveFailure() { FillFull(dlg); }
@@ -325,7 +399,8 @@ TEST_F(SaveFailure, FolderCannotBeWritten) {
   const testfiles::ChildResult child = testfiles::RunInChild([&] {
     if (std::string error = testfiles::DropRoot(); !error.empty()) return error;
     if (access(path.c_str(), W_OK) != 0) return std::string("precondition: file not writable");
-    if (access(sub.c_str(), W_OK) == 0 || errno != EACCES) return std::string("precondition: folder writable");
+    if (access(sub.c_str(), W_OK) == 0 || errno != EACCES)
+      return std::string("precondition: folder writable");
     platform::Probe probe;
     dlg.SaveRanking();
     return Serialize(probe.events) + ChangedFromFull(dlg);

@@ -22,7 +22,8 @@ inline LevelRanking Make(const std::vector<Entry>& entries) {
   LevelRanking t;
   for (const Entry& e : entries) {
     t.scores[t.count] = e.score;
-    std::memcpy(t.names[t.count], e.name.data(), std::min<std::size_t>(e.name.size(), LevelRanking::kNameSize - 1));
+    std::memcpy(t.names[t.count], e.name.data(),
+                std::min<std::size_t>(e.name.size(), LevelRanking::kNameSize - 1));
     ++t.count;
   }
   return t;
@@ -47,7 +48,8 @@ inline std::string Describe(const LevelRanking& t) {
   std::string out = "count " + std::to_string(t.count) + ":";
   for (int i = 0; i < LevelRanking::kMaxEntries; ++i) {
     const std::size_t length = strnlen(t.names[i], LevelRanking::kNameSize);
-    out += " [" + std::to_string(t.scores[i]) + " \"" + Escape(std::string(t.names[i], length)) + "\"";
+    out +=
+        " [" + std::to_string(t.scores[i]) + " \"" + Escape(std::string(t.names[i], length)) + "\"";
     if (length == LevelRanking::kNameSize) out += " UNTERMINATED";
     out += "]";
   }

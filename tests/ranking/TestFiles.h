@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "tests/support/TempFolder.h"
 
 namespace testfiles {
@@ -28,7 +27,7 @@ using support::RemoveTree;
 
 // A fresh folder of the test's own, removed with everything in it at the end.
 class TempFolder : public support::TempFolder {
-public:
+ public:
   TempFolder() { EXPECT_FALSE(path().empty()) << "mkdtemp: " << std::strerror(errno); }
 };
 
@@ -71,7 +70,8 @@ inline std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> names;
   if (DIR* dir = opendir(folder.c_str())) {
     while (dirent* e = readdir(dir)) {
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        names.push_back(e->d_name);
     }
     closedir(dir);
   }
@@ -129,7 +129,9 @@ inline ChildResult RunInChild(const std::function<std::string()>& body) {
   return result;
 }
 
-inline bool ExitedCleanly(const ChildResult& r) { return WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0; }
+inline bool ExitedCleanly(const ChildResult& r) {
+  return WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0;
+}
 
 // In a child run as root: becomes the unprivileged user 65534, so permission bits bind.
 // Empty on success (or when not root to begin with), else what went wrong.

@@ -2,6 +2,7 @@
 // test's own, a screenshot of the whole screen must show the dealt board, and the game must
 // end cleanly when the player leaves it.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -10,10 +11,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <gtest/gtest.h>
-
 #include <QImage>
-
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -61,7 +59,7 @@ std::string ReadText(const fs::path& path) {
 
 // A child process that is ended, and reaped, when the object goes: no test leaves one behind.
 class Process {
-public:
+ public:
   Process() = default;
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
@@ -121,7 +119,7 @@ public:
     }
   }
 
-private:
+ private:
   bool Reap(bool block) {
     int status = 0;
     const pid_t r = waitpid(pid_, &status, block ? 0 : WNOHANG);
@@ -168,9 +166,8 @@ struct WindowInfo {
 // One client connection to our X server, for finding the game's window and talking to it as
 // the player's input would.
 class XConnection {
-public:
-  explicit XConnection(const std::string& display)
-      : c_(xcb_connect(display.c_str(), nullptr)) {
+ public:
+  explicit XConnection(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {
     if (!xcb_connection_has_error(c_)) screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
   }
   ~XConnection() { xcb_disconnect(c_); }
@@ -225,7 +222,7 @@ public:
     return xcb_flush(c_) > 0;
   }
 
-private:
+ private:
   bool Viewable(xcb_window_t w) {
     auto* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
     const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -356,7 +353,7 @@ std::optional<Board> FindBoard(const std::vector<Block>& blocks, std::string* wh
 }
 
 class Smoke : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     const char* skip = std::getenv("QUELLMAR_SKIP_SMOKE");
     if (skip && std::string(skip) == "1") GTEST_SKIP() << "QUELLMAR_SKIP_SMOKE=1";
@@ -408,9 +405,9 @@ protected:
     ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     // -displayfd: the server takes the first free display and writes its number when it
     // accepts connections.
-    const bool started = xvfb_.Start({xvfb, "-displayfd", "3", "-screen", "0", "1024x768x24",
-                                      "-nolisten", "tcp"},
-                                     EnvironmentWith({}), tmp_.path() / "xvfb.log", fds[1]);
+    const bool started =
+        xvfb_.Start({xvfb, "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                    EnvironmentWith({}), tmp_.path() / "xvfb.log", fds[1]);
     close(fds[1]);
     std::string number;
     const auto deadline = Clock::now() + 20s;
@@ -423,8 +420,8 @@ protected:
       number.append(buf, static_cast<std::size_t>(n));
     }
     close(fds[0]);
-    ASSERT_NE(number.find('\n'), std::string::npos)
-        << "Xvfb did not start:\n" << ReadText(tmp_.path() / "xvfb.log");
+    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not start:\n"
+                                                    << ReadText(tmp_.path() / "xvfb.log");
     display_ = ":" + number.substr(0, number.find('\n'));
   }
 
@@ -441,8 +438,8 @@ protected:
 
   bool Screenshot(const fs::path& png) {
     Process shot;
-    const std::vector<std::string> env = EnvironmentWith(
-        {"DISPLAY=" + display_, "MAGICK_TEMPORARY_PATH=" + tmp_.path().string()});
+    const std::vector<std::string> env =
+        EnvironmentWith({"DISPLAY=" + display_, "MAGICK_TEMPORARY_PATH=" + tmp_.path().string()});
     if (!shot.Start({import_, "-window", "root", png.string()}, env, tmp_.path() / "import.log")) {
       return false;
     }
@@ -465,8 +462,8 @@ protected:
       if (!img.load(QString::fromStdString(png->string()), "PNG")) {
         *why = "the screenshot cannot be read";
       } else if (img.size() != QSize(1024, 768)) {
-        *why = "the screenshot is " + std::to_string(img.width()) + "x" +
-               std::to_string(img.height());
+        *why =
+            "the screenshot is " + std::to_string(img.width()) + "x" + std::to_string(img.height());
       } else if (auto board = FindBoard(FindBlocks(img), why)) {
         return board;
       }
@@ -503,8 +500,8 @@ protected:
   void ExpectCleanEnd() {
     const std::optional<int> status = game_.WaitExit(15s);
     ASSERT_TRUE(status) << "the game did not end\n" << GameLog();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << DescribeStatus(*status) << "\n" << GameLog();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status) << "\n"
+                                                                 << GameLog();
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(gameDir_)) {
       left.push_back(entry.path().filename().string());

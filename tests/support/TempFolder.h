@@ -40,7 +40,7 @@ inline void RemoveTree(const std::string& path) {
 
 // A fresh folder under $TMPDIR (or /tmp); path() is empty if none could be made.
 class TempFolder {
-public:
+ public:
   explicit TempFolder(const char* prefix = "quellmar-test") {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + ".XXXXXX";
@@ -55,7 +55,7 @@ public:
   const std::filesystem::path& path() const { return path_; }
   std::string operator/(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+ private:
   std::filesystem::path path_;
 };
 

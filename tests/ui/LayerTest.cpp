@@ -44,7 +44,8 @@ TEST(MessageBox, IsModalWithOkTheExclamationIconTheAppNameAndPlainText) {
     EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
     box->button(QMessageBox::Ok)->click();
   });
-  EXPECT_EQ(AfxMessageBox(CString::Text("ランキングファイルが書き込めません:/tmp/<b>x</b>"), MB_OK), IDOK);
+  EXPECT_EQ(AfxMessageBox(CString::Text("ランキングファイルが書き込めません:/tmp/<b>x</b>"), MB_OK),
+            IDOK);
   EXPECT_TRUE(seen);
 }
 
@@ -61,8 +62,8 @@ TEST(SystemMenu, ARightClickOffTheBoardOpensItAndCloseEndsTheDialog) {
     });
     QTest::mouseClick(platform::WidgetOf(dlg), Qt::RightButton, {}, QPoint(10, 380));
   });
-  EXPECT_EQ(texts, (QStringList{"移動(&M)", "閉じる(&C)\tAlt+F4", "-",
-                                "バージョン情報 Quellmar(&A)..."}));
+  EXPECT_EQ(texts,
+            (QStringList{"移動(&M)", "閉じる(&C)\tAlt+F4", "-", "バージョン情報 Quellmar(&A)..."}));
   EXPECT_EQ(result, IDCANCEL);
 }
 

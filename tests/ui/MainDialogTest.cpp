@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,7 +44,8 @@ TEST(MainDialog, GeometryOfTheTemplateAndTheMeasuredBoard) {
     QDialog* frame = platform::FrameOf(dlg);
     EXPECT_EQ(frame->windowTitle(), QString("Quellmar"));
     EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
-    EXPECT_FALSE(frame->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(frame->windowFlags() &
+                 (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(frame->windowFlags() & Qt::WindowCloseButtonHint);
     // Centred on the screen once initialisation has measured the board.
     const QRect screen = frame->screen()->availableGeometry();
@@ -108,11 +108,13 @@ TEST_P(MainDialogEnd, EndsTheDialogAndLeavesTheRankingFileAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, MainDialogEnd,
     testing::Values(
-        EndCase{"Enter", [](CGameDlg& d) { QTest::keyClick(platform::FrameOf(d), Qt::Key_Return); }, IDOK},
-        EndCase{"Esc", [](CGameDlg& d) { QTest::keyClick(platform::FrameOf(d), Qt::Key_Escape); }, IDCANCEL},
+        EndCase{"Enter", [](CGameDlg& d) { QTest::keyClick(platform::FrameOf(d), Qt::Key_Return); },
+                IDOK},
+        EndCase{"Esc", [](CGameDlg& d) { QTest::keyClick(platform::FrameOf(d), Qt::Key_Escape); },
+                IDCANCEL},
         EndCase{"CloseBox", [](CGameDlg& d) { platform::FrameOf(d)->close(); }, IDCANCEL},
-        EndCase{"QuitButton",
-                [](CGameDlg& d) { QTest::mouseClick(Item(d, IDOK), Qt::LeftButton); }, IDOK}),
+        EndCase{"QuitButton", [](CGameDlg& d) { QTest::mouseClick(Item(d, IDOK), Qt::LeftButton); },
+                IDOK}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

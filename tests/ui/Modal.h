@@ -3,7 +3,6 @@
 
 #include <QDialog>
 #include <QTimer>
-
 #include <functional>
 
 #include "platform/Window.h"

@@ -33,10 +33,11 @@ void ExpectBoardPixels(const CGameDlg& d, const QImage& img, QRgb background) {
       const int top = d.originY - d.cellHeight * (r + 1);
       for (int y = top; y < top + d.cellHeight; ++y) {
         for (int x = left; x < left + d.cellWidth; ++x) {
-          const bool ring = x == left || y == top || x == left + d.cellWidth - 1 ||
-                            y == top + d.cellHeight - 1;
+          const bool ring =
+              x == left || y == top || x == left + d.cellWidth - 1 || y == top + d.cellHeight - 1;
           const QRgb want = v < 0 ? background : ring ? Outline(d, v) : Fill(d, v);
-          ASSERT_EQ(img.pixel(x, y), want) << "cell " << c << "," << r << " pixel " << x << "," << y;
+          ASSERT_EQ(img.pixel(x, y), want)
+              << "cell " << c << "," << r << " pixel " << x << "," << y;
         }
       }
     }
@@ -57,7 +58,7 @@ TEST(Painting, EveryBlockHasItsOutlineAndFillAndEmptyCellsShowTheBackground) {
     const QImage img = Shot(dlg);
     const QRgb bg = Background(dlg);
     ExpectBoardPixels(dlg, img, bg);
-    EXPECT_EQ(img.pixel(26 + 75, 341), Outline(dlg, 2));  // lower block's bottom ring
+    EXPECT_EQ(img.pixel(26 + 75, 341), Outline(dlg, 2));           // lower block's bottom ring
     EXPECT_EQ(img.pixel(26 + 75 + 5, 342 - 25), Outline(dlg, 2));  // its top ring
     EXPECT_EQ(img.pixel(26 + 75 + 5, 342 - 26), Outline(dlg, 2));  // the upper block's bottom
     EXPECT_EQ(img.pixel(26 + 75 + 5, 342 - 24), Fill(dlg, 2));
@@ -128,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PaintingMiss,
     testing::Values(MissCase{"OffTheBoard", {540, 200}, {platform::DefaultEvent()}},
                     MissCase{"AboveTheBoard", {100, 41}, {platform::DefaultEvent()}},
-                    MissCase{"EmptyCell", {26 + 19 * 25 + 3, 342 - 11 * 25 - 3},
+                    MissCase{"EmptyCell",
+                             {26 + 19 * 25 + 3, 342 - 11 * 25 - 3},
                              {platform::BeepEvent(50, 3), platform::DefaultEvent()}}),
     [](const auto& info) { return std::string(info.param.name); });
 
