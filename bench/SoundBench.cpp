@@ -13,6 +13,7 @@
 
 #include "platform/Effects.h"
 #include "platform/Sound.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -89,27 +90,7 @@ BENCHMARK(BM_LaterBeep)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// Sets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using support::ScopedEnv;
 
 // No server: the first beep of a run tries once, later ones know better. The client library
 // is pointed at a socket that does not exist, in a folder of the benchmark's own.

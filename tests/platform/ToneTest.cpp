@@ -28,6 +28,7 @@
 #include "platform/Effects.h"
 #include "platform/Sound.h"
 #include "tests/ranking/TestFiles.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -47,31 +48,7 @@ bool SoundRequired() {
   return v && std::strcmp(v, "1") == 0;
 }
 
-// Sets or clears an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using support::ScopedEnv;
 
 // Records the default sink's monitor, 16-bit mono at the tone's rate, on a thread of its own.
 class Recorder {
