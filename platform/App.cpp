@@ -4,9 +4,7 @@
 #include <filesystem>
 
 #include "platform/ExePath.h"
-#include "platform/Gdi.h"
 #include "platform/Sound.h"
-#include "platform/Wnd.h"
 
 namespace {
 CWinApp* theApp = nullptr;
@@ -23,8 +21,6 @@ CWinApp::~CWinApp() {
 }
 
 BOOL CWinApp::InitInstance() { return TRUE; }
-
-HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIcon(id); }
 
 CWinApp* AfxGetApp() { return theApp; }
 

@@ -15,7 +15,6 @@ class CWinApp {
   CWinApp& operator=(const CWinApp&) = delete;
 
   virtual BOOL InitInstance();
-  HICON LoadIcon(UINT id) const;
 
   CWnd* m_pMainWnd = nullptr;
   CString m_pszAppName;

@@ -60,11 +60,6 @@ BOOL CDC::DrawIcon(int x, int y, HICON icon) {
   return TRUE;
 }
 
-void CDC::EraseBackground(const CRect& r) {
-  if (!painter_) return;
-  painter_->painter->fillRect(QRect(r.left, r.top, r.Width(), r.Height()), painter_->background);
-}
-
 CPaintDC::CPaintDC(CWnd* wnd) {
   if (wnd && wnd->Window()) painter_ = wnd->Window()->painting;
 }

@@ -45,8 +45,6 @@ class CDC {
   // one-pixel outline in the pen's colour and the brush inside it.
   BOOL Rectangle(int left, int top, int right, int bottom);
   BOOL DrawIcon(int x, int y, HICON icon);
-  // Fills the rectangle with the window's background, as erasing does.
-  void EraseBackground(const CRect& rect);
   WPARAM GetSafeHdc() const { return reinterpret_cast<WPARAM>(this); }
 
  protected:

@@ -93,7 +93,6 @@ class CDialog : public CWnd {
   virtual void DoDataExchange(CDataExchange* pDX);
   // Called after the window has been destroyed.
   virtual void PostNcDestroy();
-  UINT TemplateId() const { return templateId_; }
 
   DECLARE_MESSAGE_MAP()
 
