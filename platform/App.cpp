@@ -5,6 +5,7 @@
 
 #include "platform/ExePath.h"
 #include "platform/Sound.h"
+#include "platform/Window.h"
 
 namespace {
 CWinApp* theApp = nullptr;
@@ -35,7 +36,7 @@ int AfxWinMain(int argc, char** argv) {
   QApplication app(argc, argv);
   if (!theApp) return 1;
   if (theApp->m_pszAppName.IsEmpty()) theApp->m_pszAppName = ExecutableName();
-  QApplication::setApplicationName(QString::fromStdString(theApp->m_pszAppName.ToUtf8()));
+  QApplication::setApplicationName(platform::ToQString(theApp->m_pszAppName));
   platform::PrepareSound();
   // InitInstance runs the main dialog; no message loop follows it.
   theApp->InitInstance();

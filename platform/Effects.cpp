@@ -5,6 +5,7 @@
 
 #include "platform/App.h"
 #include "platform/Probe.h"
+#include "platform/Window.h"
 
 int AfxMessageBox(const CString& text, UINT type, UINT) {
   if (platform::Probe* probe = platform::Probe::Active()) {
@@ -12,9 +13,8 @@ int AfxMessageBox(const CString& text, UINT type, UINT) {
     return IDOK;
   }
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
-  QMessageBox box(QMessageBox::Warning, QString::fromStdString(AfxAppName().ToUtf8()),
-                  QString::fromStdString(text.ToUtf8()), QMessageBox::Ok,
-                  QApplication::activeModalWidget());
+  QMessageBox box(QMessageBox::Warning, platform::ToQString(AfxAppName()),
+                  platform::ToQString(text), QMessageBox::Ok, QApplication::activeModalWidget());
   box.setTextFormat(Qt::PlainText);
   box.exec();
   return IDOK;

@@ -130,7 +130,7 @@ class Frame : public QDialog {
 }  // namespace
 
 QString StaticText(const CString& text, std::uint32_t style) {
-  QString s = QString::fromStdString(text.ToUtf8());
+  QString s = ToQString(text);
   if (style & SS_NOPREFIX) return s;
   // '&' marks a mnemonic; "&&" stands for the character itself.
   QString out;
@@ -156,7 +156,7 @@ Window::Window(CDialog& dlg, const DialogTemplate& t, CWnd* owner)
   if (t.style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   QWidget* ownerWidget = owner && owner->Window() ? owner->Window()->frame : nullptr;
   frame = new Frame(*this, ownerWidget, flags);
-  frame->setWindowTitle(QString::fromStdString(CString::Text(t.caption).ToUtf8()));
+  frame->setWindowTitle(QString::fromUtf8(t.caption));
   if (t.style & DS_SETFONT) frame->setFont(DialogFont(t));
   frame->setSizeGripEnabled(false);
 
@@ -181,9 +181,9 @@ Window::Window(CDialog& dlg, const DialogTemplate& t, CWnd* owner)
     QWidget* control = nullptr;
     const std::uint32_t kind = item.style & 0x0F;
     if (item.cls == ItemClass::Button && kind == BS_GROUPBOX) {
-      control = new GroupBox(QString::fromStdString(text.ToUtf8()), widget);
+      control = new GroupBox(ToQString(text), widget);
     } else if (item.cls == ItemClass::Button) {
-      auto* button = new QPushButton(QString::fromStdString(text.ToUtf8()), widget);
+      auto* button = new QPushButton(ToQString(text), widget);
       button->setAutoDefault(false);
       button->setDefault(kind == BS_DEFPUSHBUTTON);
       const int id = item.id;
@@ -199,9 +199,11 @@ Window::Window(CDialog& dlg, const DialogTemplate& t, CWnd* owner)
     if (!control) continue;
     control->setGeometry(r);
     control->setFocusPolicy(item.style & WS_TABSTOP ? Qt::StrongFocus : Qt::NoFocus);
-    if (previous && (item.style & WS_TABSTOP)) QWidget::setTabOrder(previous, control);
-    if (item.style & WS_TABSTOP) previous = control;
-    if ((item.style & WS_TABSTOP) && !firstTabStop_) firstTabStop_ = control;
+    if (item.style & WS_TABSTOP) {
+      if (previous) QWidget::setTabOrder(previous, control);
+      if (!firstTabStop_) firstTabStop_ = control;
+      previous = control;
+    }
     if (item.id != -1) {
       dlg.itemText_[item.id] = text;
       auto child = std::make_unique<CWnd>(&dlg);
@@ -255,7 +257,7 @@ void Window::ShowSystemMenu(QPoint globalPos) {
       menu.addSeparator();
       continue;
     }
-    QAction* action = menu.addAction(QString::fromStdString(item.text.ToUtf8()));
+    QAction* action = menu.addAction(ToQString(item.text));
     const UINT id = item.id;
     QObject::connect(action, &QAction::triggered, frame,
                      [this, id] { wnd.SendMessage(WM_SYSCOMMAND, id); });
@@ -339,7 +341,7 @@ void CWnd::SetDlgItemText(int id, const CString& text) {
   if (auto* label = qobject_cast<QLabel*>(w))
     label->setText(platform::StaticText(text, it->second->window_->style));
   else if (auto* button = qobject_cast<QPushButton*>(w))
-    button->setText(QString::fromStdString(text.ToUtf8()));
+    button->setText(platform::ToQString(text));
 }
 
 CWnd* CWnd::GetDlgItem(int id) const {

@@ -72,6 +72,9 @@ class Window {
   int result_ = 0;
 };
 
+// Text for Qt: the one place where the layer hands CP932 text over as Unicode.
+inline QString ToQString(const CString& text) { return QString::fromStdString(text.ToUtf8()); }
+
 // A static control's text as shown: '&' marks a mnemonic unless SS_NOPREFIX is set.
 QString StaticText(const CString& text, std::uint32_t style);
 
