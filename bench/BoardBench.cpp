@@ -64,13 +64,13 @@ struct Level3 {
     CopyPass(saved, dlg.grid, dlg.columns, dlg.rows);
     for (int c = 0; c < dlg.columns && press.x == 0; ++c) {
       for (int r = 0; r < dlg.rows; ++r) {
-        CGameDlg probe;
-        CopyPass(probe.grid, saved, dlg.columns, dlg.rows);
-        probe.columns = dlg.columns;
-        probe.rows = dlg.rows;
-        const int colour = probe.grid[c][r];
-        probe.grid[c][r] = CGameDlg::EMPTY;
-        if (probe.RemoveGroup(c, r, colour) + 1 >= 4) {
+        CGameDlg trial;
+        CopyPass(trial.grid, saved, dlg.columns, dlg.rows);
+        trial.columns = dlg.columns;
+        trial.rows = dlg.rows;
+        const int colour = trial.grid[c][r];
+        trial.grid[c][r] = CGameDlg::EMPTY;
+        if (trial.RemoveGroup(c, r, colour) + 1 >= 4) {
           press = {26 + 15 * c + 7, 342 - 15 * r - 7};
           break;
         }
