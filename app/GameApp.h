@@ -5,6 +5,6 @@
 
 class CGameApp : public CWinApp {
  public:
-  CGameApp() = default;
+  CGameApp() : CWinApp("Quellmar") {}
   BOOL InitInstance() override;
 };

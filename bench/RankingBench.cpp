@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/GameDlg.h"
+#include "ranking/RankingFile.h"
 #include "platform/Probe.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/Effects.h"
-#include "platform/Sound.h"
+#include "platform/pulse/Sound.h"
 #include "tests/support/ScopedEnv.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "game/GameDlg.h"
 
 #include "platform/App.h"
-#include "platform/ExePath.h"
+#include "platform/Files.h"
 #include "platform/Menu.h"
 
 BEGIN_MESSAGE_MAP(CGameDlg, CDialog)

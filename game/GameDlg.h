@@ -8,17 +8,13 @@
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"
 #include "ranking/LevelRanking.h"
+#include "res/resource.h"
 
 class CGameDlg : public CDialog {
  public:
   static constexpr int kGridSize = 50;
   static constexpr std::int16_t EMPTY = -1;
-  static constexpr int IDD = 102;
-  static constexpr int IDC_BOARD_FRAME = 1001;
-  static constexpr int IDC_SCORE = 1002;
-  static constexpr int IDR_MAINFRAME = 128;
-  static constexpr int IDS_ABOUTBOX = 101;
-  static constexpr UINT IDM_ABOUTBOX = 0x0010;
+  static constexpr int IDD = IDD_QUELLMAR_DIALOG;
 
   explicit CGameDlg(CWnd* parent = nullptr);
   ~CGameDlg() override;
@@ -39,7 +35,7 @@ class CGameDlg : public CDialog {
 
   BOOL OnInitDialog() override;
 
-  // In the order the dialog has always declared them.
+  // In the order of the dialog's declaration.
   HICON appIcon;
   int originX = 0;
   int originY = 0;

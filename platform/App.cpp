@@ -1,11 +1,9 @@
 #include "platform/App.h"
 
-#include <QApplication>
 #include <filesystem>
 
-#include "platform/ExePath.h"
-#include "platform/Sound.h"
-#include "platform/Window.h"
+#include "platform/Backend.h"
+#include "platform/Files.h"
 
 namespace {
 CWinApp* theApp = nullptr;
@@ -33,12 +31,12 @@ CString AfxAppName() {
 }
 
 int AfxWinMain(int argc, char** argv) {
-  QApplication app(argc, argv);
   if (!theApp) return 1;
   if (theApp->m_pszAppName.IsEmpty()) theApp->m_pszAppName = ExecutableName();
-  QApplication::setApplicationName(platform::ToQString(theApp->m_pszAppName));
-  platform::PrepareSound();
-  // InitInstance runs the main dialog; no message loop follows it.
-  theApp->InitInstance();
-  return 0;
+  return platform::RunApplication(argc, argv, theApp->m_pszAppName, [] {
+    platform::StartSound();
+    // InitInstance runs the main dialog; no message loop follows it.
+    theApp->InitInstance();
+    return platform::WindowLink::Abandoned() ? 1 : 0;
+  });
 }

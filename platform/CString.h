@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Win.h"
+
 class CString {
  public:
   CString() = default;
@@ -32,7 +34,7 @@ class CString {
   // Loads string resource id of the program; FALSE (and empty text) when there is none.
   int LoadString(unsigned id);
 
-  void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  void Format(const char* format, ...) QUELLMAR_PRINTF_FORMAT(2, 3);
 
   CString& operator+=(const CString& other) {
     bytes_ += other.bytes_;
@@ -47,8 +49,3 @@ class CString {
  private:
   std::string bytes_;
 };
-
-// True for the first byte of a double-byte CP932 character.
-constexpr bool IsDBCSLeadByte(unsigned char b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}

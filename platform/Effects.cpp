@@ -1,21 +1,38 @@
 #include "platform/Effects.h"
 
-#include <QApplication>
-#include <QMessageBox>
-
 #include "platform/App.h"
+#include "platform/Backend.h"
 #include "platform/Probe.h"
-#include "platform/Window.h"
+
+BOOL Beep(UINT frequency, UINT milliseconds) {
+  if (platform::Probe* probe = platform::Probe::Active()) {
+    probe->Record(platform::BeepEvent(frequency, milliseconds));
+    return TRUE;
+  }
+  return platform::PlayTone(frequency, milliseconds) ? TRUE : FALSE;
+}
 
 int AfxMessageBox(const CString& text, UINT type, UINT) {
   if (platform::Probe* probe = platform::Probe::Active()) {
     probe->Record(platform::MessageBoxEvent(text, type));
-    return IDOK;
+    return platform::Probe::Answer(type);
   }
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
-  QMessageBox box(QMessageBox::Warning, platform::ToQString(AfxAppName()),
-                  platform::ToQString(text), QMessageBox::Ok, QApplication::activeModalWidget());
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
-  return IDOK;
+  // Without an icon of its own, a box gets the framework's: the exclamation mark for OK and
+  // OK/Cancel, the question mark for the yes/no kinds.
+  if ((type & MB_ICONMASK) == 0) {
+    switch (type & MB_TYPEMASK) {
+      case MB_OK:
+      case MB_OKCANCEL:
+        type |= MB_ICONEXCLAMATION;
+        break;
+      case MB_YESNO:
+      case MB_YESNOCANCEL:
+        type |= MB_ICONQUESTION;
+        break;
+      default:
+        break;
+    }
+  }
+  if (platform::WindowLink::Abandoned()) return 0;
+  return platform::ShowMessageBox(text, AfxAppName(), type);
 }

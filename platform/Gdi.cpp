@@ -1,9 +1,10 @@
 #include "platform/Gdi.h"
 
-#include <QPainter>
 #include <algorithm>
+#include <map>
 
-#include "platform/Window.h"
+#include "platform/Backend.h"
+#include "platform/Wnd.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ CBrush& StockBrush() {
   static CBrush brush(RGB(255, 255, 255));
   return brush;
 }
-
-QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 }  // namespace
 
@@ -37,38 +36,37 @@ CBrush* CDC::SelectObject(CBrush* brush) {
 }
 
 BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
-  if (!painter_) return FALSE;
+  if (!canvas_) return FALSE;
   const int x0 = std::min(left, right);
   const int x1 = std::max(left, right) - 1;
   const int y0 = std::min(top, bottom);
   const int y1 = std::max(top, bottom) - 1;
   if (x1 < x0 || y1 < y0) return TRUE;
-  QPainter& p = *painter_->painter;
-  // Filled pixel by pixel, without antialiasing: the outline first, then the inside.
-  p.fillRect(QRect(QPoint(x0, y0), QPoint(x1, y1)), ToQColor(pen_->Color()));
-  if (x1 - x0 >= 2 && y1 - y0 >= 2) {
-    p.fillRect(QRect(QPoint(x0 + 1, y0 + 1), QPoint(x1 - 1, y1 - 1)), ToQColor(brush_->Color()));
-  }
+  // The outline first, then the inside.
+  canvas_->Fill(x0, y0, x1, y1, pen_->Color());
+  if (x1 - x0 >= 2 && y1 - y0 >= 2) canvas_->Fill(x0 + 1, y0 + 1, x1 - 1, y1 - 1, brush_->Color());
   return TRUE;
 }
 
 BOOL CDC::DrawIcon(int x, int y, HICON icon) {
-  if (!painter_ || !icon) return FALSE;
-  const int cx = GetSystemMetrics(SM_CXICON);
-  const int cy = GetSystemMetrics(SM_CYICON);
-  painter_->painter->drawPixmap(x, y, icon->Get().pixmap(cx, cy));
+  if (!canvas_ || !icon) return FALSE;
+  canvas_->DrawIcon(x, y, icon);
   return TRUE;
 }
 
 CPaintDC::CPaintDC(CWnd* wnd) {
-  if (wnd && wnd->Window()) painter_ = wnd->Window()->painting;
+  if (wnd && wnd->Native()) canvas_ = wnd->Native()->PaintCanvas();
 }
 
 CPaintDC::~CPaintDC() = default;
 
 HICON LoadIcon(UINT id) {
-  static const platform::Icon appIcon{128};
-  return id == 128 ? &appIcon : nullptr;
+  static std::map<int, platform::Icon> loaded;
+  const int key = static_cast<int>(id);
+  if (auto it = loaded.find(key); it != loaded.end()) return &it->second;
+  const platform::IconResource* resource = platform::FindIconResource(key);
+  if (!resource) return nullptr;
+  return &loaded.emplace(key, platform::Icon{key, resource}).first->second;
 }
 
 int GetSystemMetrics(int index) {

@@ -1,15 +1,19 @@
 // Pens, brushes and the paint context: the few drawing tools the board needs.
 #pragma once
 
+#include "platform/Resources.h"
 #include "platform/Win.h"
 
 class CWnd;
 
 namespace platform {
-class Painter;
+class Canvas;
+struct Icon;
 }
 
-inline constexpr int PS_SOLID = 0;
+#ifndef _WIN32
+#define PS_SOLID 0
+#endif
 
 class CPen {
  public:
@@ -50,7 +54,7 @@ class CDC {
  protected:
   CDC();
   ~CDC();
-  platform::Painter* painter_ = nullptr;  // null outside a paint cycle: drawing does nothing
+  platform::Canvas* canvas_ = nullptr;  // null outside a paint cycle: drawing does nothing
 
  private:
   CPen* pen_;
@@ -66,3 +70,13 @@ class CPaintDC : public CDC {
 
 // The icon resource with that id of the program's own module, or null.
 HICON LoadIcon(UINT id);
+
+#ifndef _WIN32
+namespace platform {
+// An icon as the layer hands it to a back end: its resource id and the .ico bytes.
+struct Icon {
+  int id;
+  const IconResource* resource;
+};
+}  // namespace platform
+#endif

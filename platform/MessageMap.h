@@ -1,5 +1,5 @@
-// Message maps as plain tables: each entry names a message (and for commands an id), the
-// shape of its handler and the handler itself.
+// Message maps as plain tables: each entry names a message (and for commands a notification
+// code and an id), the shape of its handler and the handler itself.
 #pragma once
 
 #include "platform/Win.h"
@@ -24,6 +24,7 @@ struct AFX_PMSG {
 
 struct AFX_MSGMAP_ENTRY {
   UINT message;
+  UINT code;  // WM_COMMAND: the notification code (0 for menu commands and BN_CLICKED)
   UINT id;
   AfxSig sig;
   AFX_PMSG pfn;
@@ -49,7 +50,7 @@ struct AFX_MSGMAP {
     static const AFX_MSGMAP_ENTRY entries[] = {
 #define END_MESSAGE_MAP()                                                    \
   {                                                                          \
-    0, 0, AfxSig::end, {}                                                    \
+    0, 0, 0, AfxSig::end, {}                                                 \
   }                                                                          \
   }                                                                          \
   ;                                                                          \
@@ -61,11 +62,14 @@ struct AFX_MSGMAP {
 #define AFX_HANDLER(sig, type, member) \
   AfxSig::sig, { .sig = static_cast<type>(&ThisClass::member) }
 
-#define ON_WM_PAINT() {WM_PAINT, 0, AFX_HANDLER(v_v, void(CWnd::*)(), OnPaint)},
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, AFX_HANDLER(v_v, void(CWnd::*)(), OnPaint)},
 #define ON_WM_QUERYDRAGICON() \
-  {WM_QUERYDRAGICON, 0, AFX_HANDLER(h_v, HICON(CWnd::*)(), OnQueryDragIcon)},
+  {WM_QUERYDRAGICON, 0, 0, AFX_HANDLER(h_v, HICON(CWnd::*)(), OnQueryDragIcon)},
 #define ON_WM_SYSCOMMAND() \
-  {WM_SYSCOMMAND, 0, AFX_HANDLER(v_u_l, void(CWnd::*)(UINT, LPARAM), OnSysCommand)},
+  {WM_SYSCOMMAND, 0, 0, AFX_HANDLER(v_u_l, void(CWnd::*)(UINT, LPARAM), OnSysCommand)},
 #define ON_WM_LBUTTONDOWN_HANDLER(member) \
-  {WM_LBUTTONDOWN, 0, AFX_HANDLER(v_u_pt, void(CWnd::*)(UINT, CPoint), member)},
-#define ON_COMMAND(id, member) {WM_COMMAND, id, AFX_HANDLER(v_v, void(CWnd::*)(), member)},
+  {WM_LBUTTONDOWN, 0, 0, AFX_HANDLER(v_u_pt, void(CWnd::*)(UINT, CPoint), member)},
+#define ON_COMMAND(id, member) {WM_COMMAND, 0, id, AFX_HANDLER(v_v, void(CWnd::*)(), member)},
+#define ON_CONTROL(code, id, member) \
+  {WM_COMMAND, code, id, AFX_HANDLER(v_v, void(CWnd::*)(), member)},
+#define ON_BN_CLICKED(id, member) ON_CONTROL(BN_CLICKED, id, member)

@@ -37,4 +37,18 @@ Probe::Probe() : previous_(active) { active = this; }
 Probe::~Probe() { active = previous_; }
 Probe* Probe::Active() { return active; }
 
+int Probe::Answer(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_ABORTRETRYIGNORE:
+      return IDABORT;
+    case MB_YESNOCANCEL:
+    case MB_YESNO:
+      return IDYES;
+    case MB_RETRYCANCEL:
+      return IDRETRY;
+    default:
+      return IDOK;
+  }
+}
+
 }  // namespace platform

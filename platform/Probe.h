@@ -1,7 +1,7 @@
 // The one place where the layer's outward effects can be watched: while a Probe is alive,
 // beeps, repaint requests, message boxes, default handling and control texts set by data
 // exchange are recorded in order. Beeps are then not sounded and message boxes not shown
-// (they answer IDOK), so a test can play turns without sound or display.
+// (they answer with their first button), so a test can play turns without sound or display.
 #pragma once
 
 #include <ostream>
@@ -40,6 +40,8 @@ class Probe {
   // The probe that is recording now, or null.
   static Probe* Active();
   void Record(Event e) { events.push_back(std::move(e)); }
+  // What a message box of that type answers while a probe records: its first button.
+  static int Answer(UINT type);
 
   std::vector<Event> events;
 

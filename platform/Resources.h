@@ -1,12 +1,18 @@
-// Dialog templates and string tables: plain tables in res/, read by the layer when it
-// builds a dialog. Sizes are dialog units; texts are UTF-8 source text.
+// The shape of a program's resources: dialog templates, string tables and icons as plain
+// tables. The layer defines the shape and reads the tables; the program supplies them by
+// defining the Find… functions below (as a Windows executable carries its own resources).
+// Sizes are dialog units; texts are UTF-8 source text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "platform/Win.h"
+
 namespace platform {
 
+// The kinds of control that a template can name; the back end builds each from one table.
 enum class ItemClass { Button, Static, Edit, ListView };
 
 struct DialogItem {
@@ -33,27 +39,50 @@ struct DialogTemplate {
   std::vector<DialogItem> items;  // template order, which is the tab order
 };
 
-// Null when the module holds no such resource.
+// An icon resource: the bytes of an .ico file.
+struct IconResource {
+  const unsigned char* bytes;
+  std::size_t size;
+};
+
+// Supplied by the program's resources. Each returns null when there is no such resource.
 const DialogTemplate* FindDialogTemplate(int id);
 const char* FindStringResource(int id);
+const IconResource* FindIconResource(int id);
 
 }  // namespace platform
 
+#ifndef _WIN32
 // Window and control styles.
-inline constexpr std::uint32_t WS_POPUP = 0x80000000;
-inline constexpr std::uint32_t WS_CHILD = 0x40000000;
-inline constexpr std::uint32_t WS_VISIBLE = 0x10000000;
-inline constexpr std::uint32_t WS_BORDER = 0x00800000;
-inline constexpr std::uint32_t WS_DLGFRAME = 0x00400000;
-inline constexpr std::uint32_t WS_CAPTION = WS_BORDER | WS_DLGFRAME;
-inline constexpr std::uint32_t WS_SYSMENU = 0x00080000;
-inline constexpr std::uint32_t WS_GROUP = 0x00020000;
-inline constexpr std::uint32_t WS_TABSTOP = 0x00010000;
-inline constexpr std::uint32_t DS_SETFONT = 0x00000040;
-inline constexpr std::uint32_t DS_MODALFRAME = 0x00000080;
-inline constexpr std::uint32_t WS_EX_APPWINDOW = 0x00040000;
-inline constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x00000001;
-inline constexpr std::uint32_t BS_GROUPBOX = 0x00000007;
-inline constexpr std::uint32_t SS_LEFT = 0x00000000;
-inline constexpr std::uint32_t SS_ICON = 0x00000003;
-inline constexpr std::uint32_t SS_NOPREFIX = 0x00000080;
+#define WS_POPUP 0x80000000U
+#define WS_CHILD 0x40000000U
+#define WS_VISIBLE 0x10000000U
+#define WS_BORDER 0x00800000U
+#define WS_DLGFRAME 0x00400000U
+#define WS_CAPTION 0x00C00000U
+#define WS_VSCROLL 0x00200000U
+#define WS_HSCROLL 0x00100000U
+#define WS_SYSMENU 0x00080000U
+#define WS_GROUP 0x00020000U
+#define WS_TABSTOP 0x00010000U
+#define DS_SETFONT 0x00000040U
+#define DS_MODALFRAME 0x00000080U
+#define DS_FIXEDSYS 0x00000008U
+#define DS_SHELLFONT (DS_SETFONT | DS_FIXEDSYS)
+#define WS_EX_APPWINDOW 0x00040000U
+#define BS_DEFPUSHBUTTON 0x00000001U
+#define BS_GROUPBOX 0x00000007U
+#define BS_AUTORADIOBUTTON 0x00000009U
+#define BS_TYPEMASK 0x0000000FU
+#define SS_LEFT 0x00000000U
+#define SS_ICON 0x00000003U
+#define SS_TYPEMASK 0x0000001FU
+#define SS_NOPREFIX 0x00000080U
+#define ES_LEFT 0x00000000U
+#define ES_MULTILINE 0x00000004U
+#define ES_AUTOVSCROLL 0x00000040U
+#define ES_AUTOHSCROLL 0x00000080U
+#define ES_READONLY 0x00000800U
+#define LVS_REPORT 0x00000001U
+#define LVS_ALIGNLEFT 0x00000800U
+#endif

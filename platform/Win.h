@@ -1,11 +1,21 @@
 // Basic types and constants of the window layer, named as the game's code expects them.
+// Under _WIN32 they are the system's own from <windows.h>, so the game's sources compile
+// unchanged against the real Win32 API; elsewhere the layer defines them with the same values.
 #pragma once
 
 #include <cstdint>
 
+#ifdef _WIN32
+#include <windows.h>
+// After <windows.h>: the list view's styles and messages.
+#include <commctrl.h>
+#else
+
 using BOOL = int;
 using UINT = unsigned int;
 using BYTE = unsigned char;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
 using INT_PTR = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
 using LRESULT = std::intptr_t;
@@ -13,53 +23,63 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using COLORREF = std::uint32_t;
 
-inline constexpr BOOL TRUE = 1;
-inline constexpr BOOL FALSE = 0;
+#define TRUE 1
+#define FALSE 0
 
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
+#define IDOK 1
+#define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
 
-inline constexpr UINT MB_OK = 0x0000;
-inline constexpr UINT MB_ICONEXCLAMATION = 0x0030;
+#define MB_OK 0x00000000U
+#define MB_OKCANCEL 0x00000001U
+#define MB_ABORTRETRYIGNORE 0x00000002U
+#define MB_YESNOCANCEL 0x00000003U
+#define MB_YESNO 0x00000004U
+#define MB_RETRYCANCEL 0x00000005U
+#define MB_ICONHAND 0x00000010U
+#define MB_ICONSTOP MB_ICONHAND
+#define MB_ICONERROR MB_ICONHAND
+#define MB_ICONQUESTION 0x00000020U
+#define MB_ICONEXCLAMATION 0x00000030U
+#define MB_ICONWARNING MB_ICONEXCLAMATION
+#define MB_ICONASTERISK 0x00000040U
+#define MB_ICONINFORMATION MB_ICONASTERISK
+#define MB_TYPEMASK 0x0000000FU
+#define MB_ICONMASK 0x000000F0U
 
-inline constexpr UINT RDW_INVALIDATE = 0x0001;
-inline constexpr UINT RDW_ERASE = 0x0004;
-inline constexpr UINT RDW_UPDATENOW = 0x0100;
+#define RDW_INVALIDATE 0x0001U
+#define RDW_ERASE 0x0004U
+#define RDW_UPDATENOW 0x0100U
 
-inline constexpr UINT WM_SETICON = 0x0080;
-inline constexpr UINT WM_PAINT = 0x000F;
-inline constexpr UINT WM_ICONERASEBKGND = 0x0027;
-inline constexpr UINT WM_QUERYDRAGICON = 0x0037;
-inline constexpr UINT WM_COMMAND = 0x0111;
-inline constexpr UINT WM_SYSCOMMAND = 0x0112;
-inline constexpr UINT WM_INITMENUPOPUP = 0x0117;
-inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
+#define WM_SETICON 0x0080U
+#define WM_PAINT 0x000FU
+#define WM_ICONERASEBKGND 0x0027U
+#define WM_QUERYDRAGICON 0x0037U
+#define WM_COMMAND 0x0111U
+#define WM_SYSCOMMAND 0x0112U
+#define WM_INITMENUPOPUP 0x0117U
+#define WM_LBUTTONDOWN 0x0201U
 
-inline constexpr UINT MK_LBUTTON = 0x0001;
-inline constexpr UINT SC_MOVE = 0xF010;
-inline constexpr UINT SC_CLOSE = 0xF060;
+#define BN_CLICKED 0
 
-inline constexpr int ICON_SMALL = 0;
-inline constexpr int ICON_BIG = 1;
+#define MK_LBUTTON 0x0001U
+#define SC_MOVE 0xF010U
+#define SC_CLOSE 0xF060U
 
-inline constexpr int SM_CXICON = 11;
-inline constexpr int SM_CYICON = 12;
+#define ICON_SMALL 0
+#define ICON_BIG 1
 
-struct CPoint {
-  int x = 0;
-  int y = 0;
-  friend bool operator==(const CPoint&, const CPoint&) = default;
-};
+#define SM_CXICON 11
+#define SM_CYICON 12
 
-struct CRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  friend bool operator==(const CRect&, const CRect&) = default;
-};
+#define LOWORD(l) (static_cast<WORD>(static_cast<std::uintptr_t>(l) & 0xFFFF))
+#define HIWORD(l) (static_cast<WORD>((static_cast<std::uintptr_t>(l) >> 16) & 0xFFFF))
+#define MAKEWPARAM(l, h) \
+  (static_cast<WPARAM>(static_cast<DWORD>((static_cast<WORD>(l)) | (static_cast<DWORD>(static_cast<WORD>(h)) << 16))))
 
 constexpr COLORREF RGB(int r, int g, int b) {
   return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
@@ -79,6 +99,11 @@ constexpr int MulDiv(int a, int b, int c) {
   return static_cast<int>(negative ? -q : q);
 }
 
+// True for the first byte of a double-byte character of code page 932.
+constexpr BOOL IsDBCSLeadByte(BYTE b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? TRUE : FALSE;
+}
+
 namespace platform {
 struct Icon;
 }
@@ -86,3 +111,29 @@ using HICON = const platform::Icon*;
 
 // Pixel size of a system metric; the layer knows only the icon size.
 int GetSystemMetrics(int index);
+
+#endif  // _WIN32
+
+struct CPoint {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const CPoint&, const CPoint&) = default;
+};
+
+struct CRect {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  friend bool operator==(const CRect&, const CRect&) = default;
+};
+
+// printf-style checking where the compiler offers it.
+#if defined(__GNUC__) || defined(__clang__)
+#define QUELLMAR_PRINTF_FORMAT(formatIndex, firstArg) \
+  __attribute__((format(printf, formatIndex, firstArg)))
+#else
+#define QUELLMAR_PRINTF_FORMAT(formatIndex, firstArg)
+#endif

@@ -1,5 +1,11 @@
 #include "platform/Wnd.h"
 
+#include <cstdio>
+#include <exception>
+
+#include "platform/App.h"
+#include "platform/Backend.h"
+#include "platform/Menu.h"
 #include "platform/Probe.h"
 
 CWnd::~CWnd() = default;
@@ -16,7 +22,7 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 const AFX_MSGMAP* CWnd::GetThisMessageMap() {
-  static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, AfxSig::end, {}}};
+  static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, AfxSig::end, {}}};
   static const AFX_MSGMAP map = {nullptr, entries};
   return &map;
 }
@@ -28,7 +34,10 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
        map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
     for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->sig != AfxSig::end; ++e) {
       if (e->message != message) continue;
-      if (message == WM_COMMAND && e->id != (wParam & 0xFFFF)) continue;
+      // A command entry takes its id with its notification code only (0 for a menu command
+      // and for BN_CLICKED, as on Windows).
+      if (message == WM_COMMAND && (e->id != LOWORD(wParam) || e->code != HIWORD(wParam)))
+        continue;
       const CurrentMessage here{message, wParam, lParam};
       const CurrentMessage* outer = current_;
       current_ = &here;
@@ -63,8 +72,61 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 }
 
 CString CWnd::GetDlgItemText(int id) const {
+  if (window_) {
+    if (CWnd* item = window_->Item(id); item && item->window_) return item->window_->GetText();
+  }
   auto it = itemText_.find(id);
   return it == itemText_.end() ? CString() : it->second;
+}
+
+void CWnd::SetDlgItemText(int id, const CString& text) {
+  itemText_[id] = text;
+  if (platform::Probe* probe = platform::Probe::Active()) {
+    probe->Record(platform::ControlTextEvent(id, text));
+  }
+  if (!window_) return;
+  if (CWnd* item = window_->Item(id); item && item->window_) item->window_->SetText(text);
+}
+
+CWnd* CWnd::GetDlgItem(int id) const { return window_ ? window_->Item(id) : nullptr; }
+
+BOOL CWnd::RedrawWindow(const CRect*, void*, UINT flags) {
+  if (platform::Probe* probe = platform::Probe::Active())
+    probe->Record(platform::RepaintEvent(flags));
+  if (window_) window_->Repaint((flags & RDW_UPDATENOW) != 0);
+  return TRUE;
+}
+
+void CWnd::GetWindowRect(CRect* rect) const { *rect = window_ ? window_->WindowRect() : CRect{}; }
+
+void CWnd::GetClientRect(CRect* rect) const { *rect = window_ ? window_->ClientRect() : CRect{}; }
+
+BOOL CWnd::IsIconic() const { return window_ && window_->IsIconic() ? TRUE : FALSE; }
+
+HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
+  if (!window_) return nullptr;
+  HICON& slot = bigIcon ? bigIcon_ : smallIcon_;
+  HICON previous = slot;
+  slot = icon;
+  window_->SetIcon(icon, bigIcon != FALSE);
+  return previous;
+}
+
+CMenu* CWnd::GetSystemMenu(BOOL) { return window_ ? window_->SystemMenu() : nullptr; }
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) return SendMessage(WM_COMMAND, IDCANCEL);
+      if ((wParam & 0xFFF0) == SC_MOVE && window_) window_->StartMove();
+      return 0;
+    case WM_ICONERASEBKGND:
+      if (platform::Canvas* canvas = window_ ? window_->PaintCanvas() : nullptr)
+        canvas->EraseBackground();
+      return 0;
+    default:
+      return 0;
+  }
 }
 
 CDialog::~CDialog() = default;
@@ -73,6 +135,19 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
 ON_COMMAND(IDOK, OnOK)
 ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
+
+INT_PTR CDialog::DoModal() {
+  const platform::DialogTemplate* t = platform::FindDialogTemplate(static_cast<int>(templateId_));
+  if (!t) return -1;
+  // A dialog without a parent is owned by the main window, as the framework does it.
+  CWnd* owner = GetParent();
+  if (!owner && AfxGetMainWnd() != this) owner = AfxGetMainWnd();
+  return platform::RunModalDialog(*this, *t, owner);
+}
+
+void CDialog::EndDialog(int result) {
+  if (Native()) Native()->End(result);
+}
 
 BOOL CDialog::OnInitDialog() {
   UpdateData(FALSE);
@@ -102,3 +177,53 @@ void DDX_Text(CDataExchange* pDX, int id, CString& value) {
     pDX->m_pDlgWnd->SetDlgItemText(id, value);
   }
 }
+
+namespace platform {
+namespace {
+bool abandoned = false;
+
+void Abandon(const char* what) {
+  std::fprintf(stderr, "%s: stopped by an internal error: %s\n", AfxAppName().ToUtf8().c_str(),
+               what);
+  abandoned = true;
+  AbandonAllDialogs();
+}
+}  // namespace
+
+void WindowLink::Attach(CWnd& wnd, NativeWindow* native) {
+  wnd.window_ = native;
+}
+
+BOOL WindowLink::InitDialog(CDialog& dialog) {
+  try {
+    return dialog.OnInitDialog();
+  } catch (const std::exception& e) {
+    Abandon(e.what());
+  } catch (...) {
+    Abandon("unknown exception");
+  }
+  return FALSE;
+}
+
+void WindowLink::Destroyed(CWnd& wnd) {
+  wnd.window_ = nullptr;
+  if (auto* dialog = dynamic_cast<CDialog*>(&wnd)) dialog->PostNcDestroy();
+}
+
+LRESULT WindowLink::Send(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (abandoned) return 0;
+  try {
+    return wnd.SendMessage(message, wParam, lParam);
+  } catch (const std::exception& e) {
+    Abandon(e.what());
+  } catch (...) {
+    Abandon("unknown exception");
+  }
+  return 0;
+}
+
+bool WindowLink::Abandoned() { return abandoned; }
+
+void WindowLink::StartOver() { abandoned = false; }
+
+}  // namespace platform

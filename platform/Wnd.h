@@ -1,6 +1,6 @@
-// Windows and dialogs in the framework's shape. A dialog object lives without any widget
-// until it is run with DoModal; until then its controls' texts are held here, so the game's
-// rules can be played and tested without a display.
+// Windows and dialogs in the framework's shape. A dialog object lives without any real
+// window until it is run with DoModal; until then its controls' texts are held here, so the
+// game's rules can be played and tested without a display.
 #pragma once
 
 #include <map>
@@ -14,7 +14,8 @@ class CDataExchange;
 class CMenu;
 
 namespace platform {
-class Window;
+class NativeWindow;
+struct WindowLink;
 }
 
 class CWnd {
@@ -35,6 +36,7 @@ class CWnd {
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
   void SetDlgItemText(int id, const CString& text);
+  // The control's text: what it shows while the window exists, else what was last set.
   CString GetDlgItemText(int id) const;
   // The control with that id while the window exists, or null.
   CWnd* GetDlgItem(int id) const;
@@ -51,23 +53,26 @@ class CWnd {
   static const AFX_MSGMAP* GetThisMessageMap();
   virtual const AFX_MSGMAP* GetMessageMap() const;
 
-  platform::Window* Window() const { return window_; }
+  // The real window while one exists (DoModal is running), else null.
+  platform::NativeWindow* Native() const { return window_; }
 
  protected:
-  platform::Window* window_ = nullptr;  // owned by the running DoModal
 
   // What the window system does with a message that no handler took (or that one passed on).
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
-  friend class platform::Window;
+  friend struct platform::WindowLink;
   struct CurrentMessage {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
   };
 
+  platform::NativeWindow* window_ = nullptr;  // owned by the back end while DoModal runs
   CWnd* parent_ = nullptr;
+  HICON bigIcon_ = nullptr;
+  HICON smallIcon_ = nullptr;
   std::map<int, CString> itemText_;
   const CurrentMessage* current_ = nullptr;
 };
@@ -97,6 +102,7 @@ class CDialog : public CWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
+  friend struct platform::WindowLink;
   UINT templateId_;
 };
 

@@ -21,6 +21,3 @@ void InsertEntry(LevelRanking& table, int place, int score, const char* name);
 // Copies name (CP932 bytes) into a table slot with its zero byte. A name longer than 29 bytes
 // is cut to at most 29 without splitting a double-byte character.
 void StoreName(char (&slot)[LevelRanking::kNameSize], std::string_view name);
-
-// The whole content of ranking.txt for the tables of levels 1, 2 and 3.
-std::string RankingFileBytes(const LevelRanking (&tables)[3]);

@@ -1,64 +1,39 @@
-// ranking.txt: the three levels' tables as CP932 text with CR LF line ends, read the way the
-// game has always read it (text-mode lines of at most 63 bytes).
+// The bytes of ranking.txt: the three levels' tables as CP932 text with CR LF line ends.
+// Lines are read as a text-mode fgets into a 64-byte buffer reads them, so that every
+// existing ranking.txt of this format loads unchanged, whichever program wrote it.
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
-#include "game/GameDlg.h"
-#include "platform/Effects.h"
-#include "platform/FileReplace.h"
+#include "ranking/RankingFile.h"
 
 namespace {
 
 constexpr std::size_t kPieceBytes = 63;  // what one fgets into a 64-byte buffer takes
 
-// Hands out the file in the pieces a text-mode fgets(buffer, 64) would: up to and including
+// Hands out the bytes in the pieces a text-mode fgets(buffer, 64) would: up to and including
 // the next line feed, or 63 bytes when no line feed comes sooner. CR LF reads as one LF.
 class PieceReader {
  public:
-  explicit PieceReader(std::FILE* file) : file_(file) {}
+  explicit PieceReader(std::string_view bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
-  // The next piece into out; its byte count, 0 at the end of the file.
+  // The next piece into out; its byte count, 0 at the end.
   std::size_t Next(char (&out)[kPieceBytes]) {
     std::size_t n = 0;
-    while (n < kPieceBytes) {
-      int c = Get();
-      if (c == EOF) break;
-      if (c == '\r' && Peek() == '\n') c = Get();
-      out[n++] = static_cast<char>(c);
+    while (n < kPieceBytes && p_ < end_) {
+      char c = *p_++;
+      if (c == '\r' && p_ < end_ && *p_ == '\n') c = *p_++;
+      out[n++] = c;
       if (c == '\n') break;
     }
     return n;
   }
 
  private:
-  int Peek() {
-    if (pos_ == end_) {
-      if (atEnd_) return EOF;
-      // A read error ends the file, as it ends an fgets loop.
-      end_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-      pos_ = 0;
-      if (end_ == 0) {
-        atEnd_ = true;
-        return EOF;
-      }
-    }
-    return buffer_[pos_];
-  }
-  int Get() {
-    const int c = Peek();
-    if (c != EOF) ++pos_;
-    return c;
-  }
-
-  std::FILE* file_;
-  unsigned char buffer_[4096];
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
-  bool atEnd_ = false;
+  const char* p_;
+  const char* end_;
 };
 
 bool IsSpace(char c) {
@@ -136,13 +111,10 @@ std::string RankingFileBytes(const LevelRanking (&tables)[3]) {
   return out;
 }
 
-void CGameDlg::LoadRanking() {
-  for (LevelRanking& table : rankings) table = LevelRanking{};
+void ReadRankingTables(std::string_view bytes, LevelRanking (&tables)[3]) {
+  for (LevelRanking& table : tables) table = LevelRanking{};
 
-  std::FILE* file = std::fopen(rankingPath.c_str(), "rb");
-  if (!file) return;
-
-  PieceReader reader(file);
+  PieceReader reader(bytes);
   char piece[kPieceBytes];
   int current = -1;
   while (const std::size_t read = reader.Next(piece)) {
@@ -153,23 +125,7 @@ void CGameDlg::LoadRanking() {
       const char* p = piece + std::min<std::size_t>(6, length);
       current = ReadInt(p, piece + length).value_or(0);
     } else if (current >= 1 && current <= 3) {
-      ReadEntry(rankings[current - 1], piece, length);
+      ReadEntry(tables[current - 1], piece, length);
     }
   }
-  std::fclose(file);
-}
-
-void CGameDlg::SaveRanking() {
-  if (!platform::ReplaceFileContents(rankingPath.bytes(), RankingFileBytes(rankings))) {
-    AfxMessageBox(CString::Text("ランキングファイルが書き込めません:") +
-                      CString::DisplayPath(rankingPath.bytes()),
-                  MB_OK);
-  }
-}
-
-CString RankingPathFor(const CString& exePath) {
-  const std::string& path = exePath.bytes();
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return CString("ranking.txt");
-  return CString(path.substr(0, slash + 1) + "ranking.txt");
 }

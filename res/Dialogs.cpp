@@ -1,18 +1,19 @@
 // Dialog templates.
 #include "platform/Resources.h"
+#include "res/resource.h"
 
 namespace platform {
 namespace {
 
 const DialogTemplate kMainDialog{
-    102,
+    IDD_QUELLMAR_DIALOG,
     0,
     0,
     373,
     264,
     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
     WS_EX_APPWINDOW,
-    129,
+    IDR_MENU,
     "Quellmar",
     8,
     "MS UI Gothic",
@@ -20,10 +21,11 @@ const DialogTemplate kMainDialog{
     false,
     1,
     {
-        {ItemClass::Button, 1, "終了", 265, 237, 50, 16,
+        {ItemClass::Button, IDOK, "終了", 265, 237, 50, 16,
          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {ItemClass::Button, 1001, "", 15, 16, 337, 214, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
-        {ItemClass::Static, 1002, "スタティック", 47, 241, 117, 13,
+        {ItemClass::Button, IDC_BOARD_FRAME, "", 15, 16, 337, 214,
+         WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
+        {ItemClass::Static, IDC_SCORE, "スタティック", 47, 241, 117, 13,
          WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT},
     }};
 

@@ -1,11 +1,12 @@
 // The string table.
 #include "platform/Resources.h"
+#include "res/resource.h"
 
 namespace platform {
 
 const char* FindStringResource(int id) {
   switch (id) {
-    case 101:
+    case IDS_ABOUTBOX:
       return "バージョン情報 Quellmar(&A)...";
     default:
       return nullptr;

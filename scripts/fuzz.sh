@@ -31,7 +31,7 @@ cp -R "$root/fuzz/corpus/." "$work/corpus/"
 
 status=0
 TMPDIR="$work/tmp" "$build/fuzz/ranking_fuzz" \
-  -max_total_time="$seconds" -print_final_stats=1 \
+  -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
   -artifact_prefix="$work/artifacts/" "$work/corpus" || status=$?
 if [ "$status" != 0 ]; then
   keep=1

@@ -2,7 +2,7 @@
 // first board is on the screen.
 #include "bench/startup/FirstPaint.h"
 #include "platform/App.h"
-#include "platform/Window.h"
+#include "platform/qt/Access.h"
 
 int main(int argc, char** argv) {
   platform::SetPaintObserver(&bench::SignalFirstPaint);

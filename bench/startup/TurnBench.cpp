@@ -18,7 +18,7 @@
 
 #include "game/GameDlg.h"
 #include "platform/Probe.h"
-#include "platform/Window.h"
+#include "platform/qt/Access.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ void BM_TurnWithRepaint(benchmark::State& state) {
     const std::string points = "POINT: " + std::to_string(t.size * t.size);
     const std::vector<platform::Event> expected{
         platform::BeepEvent(50, 3), platform::BeepEvent(25, 30),
-        platform::ControlTextEvent(CGameDlg::IDC_SCORE, CString(points)),
+        platform::ControlTextEvent(IDC_SCORE, CString(points)),
         platform::RepaintEvent(RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW)};
     QWidget* client = platform::WidgetOf(dlg);
     PaintCounter paints(client);

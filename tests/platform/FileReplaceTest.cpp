@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileReplace.h"
+#include "platform/Files.h"
 #include "tests/ranking/TestFiles.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/Effects.h"
-#include "platform/Sound.h"
+#include "platform/pulse/Sound.h"
 #include "tests/ranking/TestFiles.h"
 #include "tests/support/ScopedEnv.h"
 

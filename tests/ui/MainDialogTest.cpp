@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "game/GameDlg.h"
-#include "platform/ExePath.h"
+#include "platform/Files.h"
 #include "platform/Menu.h"
 #include "platform/Probe.h"
 #include "tests/ui/Modal.h"

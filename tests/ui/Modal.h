@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "platform/Window.h"
+#include "platform/qt/Access.h"
 #include "platform/Wnd.h"
 
 namespace modal {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QImageReader>
 #include <QTest>
+#include <filesystem>
 
 #include "game/GameDlg.h"
 #include "platform/Probe.h"
@@ -140,7 +142,19 @@ TEST(Painting, MinimisedShowsTheIconCentredInsteadOfTheBoard) {
     platform::FrameOf(dlg)->showMinimized();
     ASSERT_TRUE(dlg.IsIconic());
     const QImage img = Shot(dlg);
-    const QImage icon = QIcon(":/Quellmar.ico").pixmap(32, 32).toImage();
+    // The 32-pixel image of the committed icon, read independently of the layer.
+    QImageReader reader(QString::fromStdString(std::filesystem::path(__FILE__)
+                                                   .parent_path()
+                                                   .parent_path()
+                                                   .parent_path()
+                                                   .append("res/Quellmar.ico")
+                                                   .string()));
+    QImage icon;
+    for (int i = 0; i < reader.imageCount() && icon.width() != 32; ++i) {
+      reader.jumpToImage(i);
+      icon = reader.read().convertToFormat(QImage::Format_ARGB32);
+    }
+    ASSERT_EQ(icon.size(), QSize(32, 32));
     const QRgb bg = Background(dlg);
     // (560 - 32 + 1) / 2 = 264 and (396 - 32 + 1) / 2 = 182.
     int opaque = 0;

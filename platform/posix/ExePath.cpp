@@ -1,4 +1,4 @@
-#include "platform/ExePath.h"
+#include "platform/Files.h"
 
 #include <unistd.h>
 

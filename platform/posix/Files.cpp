@@ -1,9 +1,10 @@
-#include "platform/FileReplace.h"
+#include "platform/Files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,29 @@ void SyncFolder(const std::string& path) {
 }
 
 }  // namespace
+
+FileContents ReadFileContents(const std::string& path, std::size_t limit) {
+  FileContents result;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    result.state = errno == ENOENT ? FileContents::State::Missing : FileContents::State::Failed;
+    return result;
+  }
+  result.state = FileContents::State::Read;
+  char buffer[4096];
+  while (result.bytes.size() < limit) {
+    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, limit - result.bytes.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.state = FileContents::State::Failed;
+      break;
+    }
+    if (n == 0) break;
+    result.bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return result;
+}
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   mode_t mode;

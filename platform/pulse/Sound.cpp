@@ -10,7 +10,7 @@
 // The asynchronous API on its own thread, rather than pa_simple, because only it can
 // refuse to start a server (PA_CONTEXT_NOAUTOSPAWN), and because every wait here needs a
 // deadline: a stalled server must cost one bounded wait, not one per beep.
-#include "platform/Sound.h"
+#include "platform/pulse/Sound.h"
 
 #include <pulse/pulseaudio.h>
 #include <unistd.h>
@@ -27,8 +27,7 @@
 #include <vector>
 
 #include "platform/App.h"
-#include "platform/Effects.h"
-#include "platform/Probe.h"
+#include "platform/Backend.h"
 
 namespace {
 
@@ -392,12 +391,10 @@ bool PrepareSound() { return TheOutput().Prepare(); }
 
 void CloseSound() { TheOutput().Close(); }
 
-}  // namespace platform
+void StartSound() { PrepareSound(); }
 
-BOOL Beep(UINT frequency, UINT milliseconds) {
-  if (platform::Probe* probe = platform::Probe::Active()) {
-    probe->Record(platform::BeepEvent(frequency, milliseconds));
-    return TRUE;
-  }
-  return TheOutput().Play(frequency, milliseconds) ? TRUE : FALSE;
+bool PlayTone(UINT frequency, UINT milliseconds) {
+  return TheOutput().Play(frequency, milliseconds);
 }
+
+}  // namespace platform

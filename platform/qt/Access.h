@@ -1,0 +1,25 @@
+// What tests and benchmarks of the Qt back end may reach: the widgets behind a running
+// window, and a hook after every paint. The game never includes this.
+#pragma once
+
+
+class CWnd;
+class QDialog;
+class QWidget;
+
+namespace platform::qt {
+
+// The client area of a running dialog, or a control's widget; null when none is running.
+QWidget* WidgetOf(const CWnd& wnd);
+// The top-level window of a running dialog, or null.
+QDialog* FrameOf(const CWnd& wnd);
+// Called after every paint of a dialog's client area; null by default.
+void SetPaintObserver(void (*observer)());
+
+}  // namespace platform::qt
+
+namespace platform {
+using qt::FrameOf;
+using qt::SetPaintObserver;
+using qt::WidgetOf;
+}  // namespace platform

@@ -1,0 +1,44 @@
+#include "platform/qt/Painting.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <QPixmap>
+#include <map>
+
+#include "platform/Gdi.h"
+#include "platform/qt/Window.h"
+
+namespace platform::qt {
+
+void QtCanvas::Fill(int x0, int y0, int x1, int y1, COLORREF c) {
+  painter_.fillRect(QRect(QPoint(x0, y0), QPoint(x1, y1)),
+                    QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+}
+
+void QtCanvas::DrawIcon(int x, int y, HICON icon) {
+  const int cx = GetSystemMetrics(SM_CXICON);
+  const int cy = GetSystemMetrics(SM_CYICON);
+  painter_.drawPixmap(x, y, ToQIcon(icon).pixmap(cx, cy));
+}
+
+void QtCanvas::EraseBackground() { painter_.fillRect(area_, background_); }
+
+QIcon ToQIcon(HICON icon) {
+  if (!icon) return {};
+  static std::map<HICON, QIcon> converted;
+  if (auto it = converted.find(icon); it != converted.end()) return it->second;
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(icon->resource->bytes),
+                                             static_cast<qsizetype>(icon->resource->size));
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer, "ico");
+  QIcon result;
+  for (int i = 0; i < reader.imageCount(); ++i) {
+    if (!reader.jumpToImage(i)) break;
+    const QImage image = reader.read();
+    if (!image.isNull()) result.addPixmap(QPixmap::fromImage(image));
+  }
+  return converted.emplace(icon, result).first->second;
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,126 @@
+// The Qt back end of the window layer: dialogs and their controls as Qt widgets. It provides
+// RunModalDialog, ShowMessageBox, RunApplication and AbandonAllDialogs of platform/Backend.h,
+// and the NativeWindow and Canvas that the front draws and reads through.
+#pragma once
+
+#include <QIcon>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <map>
+#include <optional>
+#include <memory>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/Menu.h"
+#include "platform/Wnd.h"
+
+class QDialog;
+class QMessageBox;
+class QWidget;
+
+namespace platform::qt {
+
+// Text for Qt: the one place where the layer hands CP932 text over as Unicode.
+inline QString ToQString(const CString& text) { return QString::fromStdString(text.ToUtf8()); }
+// Unicode from Qt back to CP932; null when CP932 cannot hold it.
+std::optional<CString> FromQString(const QString& text);
+
+// A static control's text as shown: '&' marks a mnemonic unless SS_NOPREFIX is set.
+QString StaticText(const CString& text, std::uint32_t style);
+
+// The icon's images from its .ico bytes.
+QIcon ToQIcon(HICON icon);
+
+class DialogWindow;
+
+// A control of a running dialog.
+class ControlWindow : public NativeWindow {
+ public:
+  ControlWindow(DialogWindow& dialog, QWidget* widget, const DialogItem& item);
+
+  CString GetText() const override;
+  void SetText(const CString& text) override;
+  void Repaint(bool now) override;
+  CRect WindowRect() const override;
+  CRect ClientRect() const override;
+  bool IsIconic() const override { return false; }
+  void SetIcon(HICON, bool) override {}
+  CWnd* Item(int) const override { return nullptr; }
+  CMenu* SystemMenu() override { return nullptr; }
+  void End(int) override {}
+  Canvas* PaintCanvas() override { return nullptr; }
+  void StartMove() override {}
+
+  QWidget* Widget() const { return widget_; }
+
+ private:
+  DialogWindow& dialog_;
+  QPointer<QWidget> widget_;
+  std::uint32_t style_;
+  CString text_;
+};
+
+// A running dialog: its frame, its client area and its controls.
+class DialogWindow : public NativeWindow {
+ public:
+  // The frame the layer reports around the client area, as a dialog frame on Windows.
+  static constexpr int kBorder = 3;
+  static constexpr int kCaption = 22;
+
+  // Builds the widgets; null (with the reason on standard error) when the template names a
+  // control that this back end cannot build.
+  static std::unique_ptr<DialogWindow> Build(CDialog& dialog, const DialogTemplate& t,
+                                             CWnd* owner);
+  ~DialogWindow() override;
+
+  CString GetText() const override;
+  void SetText(const CString& text) override;
+  void Repaint(bool now) override;
+  CRect WindowRect() const override;
+  CRect ClientRect() const override;
+  bool IsIconic() const override;
+  void SetIcon(HICON icon, bool big) override;
+  CWnd* Item(int id) const override;
+  CMenu* SystemMenu() override { return systemMenu_.get(); }
+  void End(int result) override;
+  Canvas* PaintCanvas() override { return canvas_; }
+  void StartMove() override;
+
+  // After OnInitDialog: focus, centring, then the modal loop. Returns EndDialog's result.
+  int Run(bool focusFirstControl);
+  // Ends every running dialog's modal loop, innermost first, and any open message box.
+  static void EndAll(int result);
+  static void TrackBox(QMessageBox* box);
+
+  CWnd& Wnd() const { return wnd_; }
+  QWidget* Client() const { return client_; }
+  QDialog* Frame() const { return frame_; }
+  QPoint ClientOriginOnScreen() const;
+  void ShowSystemMenu(QPoint globalPos);
+  bool IsOnControl(QPoint clientPos) const;
+  void SetCanvas(Canvas* canvas) { canvas_ = canvas; }
+
+ private:
+  DialogWindow(CDialog& dialog, CWnd* owner);
+
+  CDialog& wnd_;
+  CWnd* owner_;
+  QDialog* frame_ = nullptr;  // owns every widget
+  QWidget* client_ = nullptr;
+  std::map<int, std::unique_ptr<CWnd>> items_;  // controls by id
+  std::vector<std::unique_ptr<ControlWindow>> controls_;
+  std::unique_ptr<CMenu> systemMenu_;
+  QPoint windowPos_;  // the window rectangle's top-left until the window is shown
+  Canvas* canvas_ = nullptr;
+  QWidget* firstTabStop_ = nullptr;
+  bool ended_ = false;
+  int result_ = 0;
+};
+
+// A control widget for one template item, made by the table of item classes.
+QWidget* BuildControl(DialogWindow& dialog, const DialogItem& item, QWidget* parent);
+
+}  // namespace platform::qt
