@@ -9,8 +9,8 @@
 #include <string>
 
 #include "game/GameDlg.h"
-#include "ranking/RankingFile.h"
 #include "platform/Probe.h"
+#include "ranking/RankingFile.h"
 
 namespace {
 

@@ -20,6 +20,9 @@ void CGameDlg::Deal() {
       cellWidth = cellHeight = 15;
       break;
     default:
+      // Another level keeps the block size it had; a first deal takes level 1's, so the
+      // division below always has a block to divide by.
+      if (cellWidth <= 0 || cellHeight <= 0) cellWidth = cellHeight = 25;
       break;
   }
   // The grid has room for 50 x 50 blocks; a larger area leaves its extra pixels bare.

@@ -4,7 +4,9 @@
 #include "platform/CString.h"
 #include "platform/Win.h"
 
-// Sounds a tone and returns when it is over.
+#ifndef _WIN32
+// Sounds a tone and returns when it is over. (On Windows, kernel32's declaration.)
 BOOL Beep(UINT frequency, UINT milliseconds);
+#endif
 // A modal message box with the application's name as caption; returns the button pressed.
 int AfxMessageBox(const CString& text, UINT type = MB_OK, UINT helpId = 0);

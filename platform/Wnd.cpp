@@ -36,8 +36,7 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
       if (e->message != message) continue;
       // A command entry takes its id with its notification code only (0 for a menu command
       // and for BN_CLICKED, as on Windows).
-      if (message == WM_COMMAND && (e->id != LOWORD(wParam) || e->code != HIWORD(wParam)))
-        continue;
+      if (message == WM_COMMAND && (e->id != LOWORD(wParam) || e->code != HIWORD(wParam))) continue;
       const CurrentMessage here{message, wParam, lParam};
       const CurrentMessage* outer = current_;
       current_ = &here;
@@ -190,9 +189,7 @@ void Abandon(const char* what) {
 }
 }  // namespace
 
-void WindowLink::Attach(CWnd& wnd, NativeWindow* native) {
-  wnd.window_ = native;
-}
+void WindowLink::Attach(CWnd& wnd, NativeWindow* native) { wnd.window_ = native; }
 
 BOOL WindowLink::InitDialog(CDialog& dialog) {
   try {

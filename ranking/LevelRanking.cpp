@@ -28,7 +28,7 @@ void StoreName(char (&slot)[LevelRanking::kNameSize], std::string_view name) {
     }
     length = end;
   }
-  std::memcpy(slot, name.data(), length);
+  if (length > 0) std::memcpy(slot, name.data(), length);
   slot[length] = '\0';
 }
 

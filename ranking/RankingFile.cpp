@@ -1,13 +1,13 @@
 // The bytes of ranking.txt: the three levels' tables as CP932 text with CR LF line ends.
 // Lines are read as a text-mode fgets into a 64-byte buffer reads them, so that every
 // existing ranking.txt of this format loads unchanged, whichever program wrote it.
+#include "ranking/RankingFile.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstring>
 #include <optional>
-
-#include "ranking/RankingFile.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ constexpr std::size_t kPieceBytes = 63;  // what one fgets into a 64-byte buffer
 // the next line feed, or 63 bytes when no line feed comes sooner. CR LF reads as one LF.
 class PieceReader {
  public:
-  explicit PieceReader(std::string_view bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  explicit PieceReader(std::string_view bytes)
+      : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
   // The next piece into out; its byte count, 0 at the end.
   std::size_t Next(char (&out)[kPieceBytes]) {

@@ -1,8 +1,8 @@
-#include "platform/Files.h"
-
 #include <unistd.h>
 
 #include <vector>
+
+#include "platform/Files.h"
 
 namespace platform {
 

@@ -9,8 +9,8 @@
 #include <QString>
 #include <QWidget>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -72,8 +72,7 @@ class DialogWindow : public NativeWindow {
 
   // Builds the widgets; null (with the reason on standard error) when the template names a
   // control that this back end cannot build.
-  static std::unique_ptr<DialogWindow> Build(CDialog& dialog, const DialogTemplate& t,
-                                             CWnd* owner);
+  static std::unique_ptr<DialogWindow> Build(CDialog& dialog, const DialogTemplate& t, CWnd* owner);
   ~DialogWindow() override;
 
   CString GetText() const override;

@@ -133,4 +133,17 @@ TEST(Deal, AnUnknownLevelKeepsTheBlockSize) {
   EXPECT_EQ(dlg.columns, 20);
 }
 
+TEST(Deal, AnUnknownLevelOnTheFirstDealStillHasABlockSize) {
+  for (int level : {0, 4, -1}) {
+    CGameDlg dlg;
+    dlg.areaWidth = 505;
+    dlg.areaHeight = 313;
+    dlg.level = level;
+    dlg.Deal();  // no block size yet: must not divide by zero
+    EXPECT_GT(dlg.cellWidth, 0) << level;
+    EXPECT_EQ(dlg.columns, 505 / dlg.cellWidth) << level;
+    EXPECT_EQ(dlg.rows, 313 / dlg.cellHeight) << level;
+  }
+}
+
 }  // namespace

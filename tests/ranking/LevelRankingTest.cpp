@@ -142,4 +142,10 @@ TEST(LevelRanking, StoreNameCutsWithoutSplittingADoubleByteCharacter) {
   }
 }
 
+TEST(LevelRanking, InsertEntryWithANullNameStoresAnEmptyName) {
+  LevelRanking table = Make({{100, "A"}});
+  InsertEntry(table, 0, 200, nullptr);  // the sanitizer build catches a copy from null
+  EXPECT_EQ(Describe(table), Describe(Make({{200, ""}, {100, "A"}})));
+}
+
 }  // namespace

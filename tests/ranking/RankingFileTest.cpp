@@ -34,8 +34,8 @@ std::vector<platform::Event> SaveFailureEvents(const std::string& path) {
 std::string Serialize(const std::vector<platform::Event>& events) {
   std::string out;
   for (const platform::Event& e : events) {
-    out += std::to_string(static_cast<int>(e.kind)) + " " + std::to_string(e.a) + " " +
-           std::to_string(e.b) + " " + e.text + "\n";
+    out += std::to_string(static_cast<int>(e.kind)) + " "s + std::to_string(e.a) + " " +
+           std::to_string(e.b) + " "s + e.text + "\n";
   }
   return out;
 }
@@ -73,7 +73,8 @@ std::string ChangedFromFull(const CGameDlg& dlg) {
   std::string changes;
   for (int i = 0; i < 3; ++i) {
     if (Describe(dlg.rankings[i]) != Describe(full.rankings[i])) {
-      changes += "level " + std::to_string(i + 1) + " changed: " + Describe(dlg.rankings[i]) + "\n";
+      changes +=
+          "level "s + std::to_string(i + 1) + " changed: "s + Describe(dlg.rankings[i]) + "\n";
     }
   }
   return changes;
@@ -156,14 +157,14 @@ struct LoadCase {
   std::vector<Entry> level1, level2, level3;
 };
 
-TEST_F(RankingFile, LoadReadsLinesAsTheGameAlwaysHas) {
+TEST_F(RankingFile, LoadReadsLinesAsWindowsTextModeReadsThem) {
   const std::string x57(57, 'x');
-  const std::string line62 = "1\t5\t" + std::string(54, 'x') + "\tEND";  // 62 bytes
-  const std::string line64 = "1\t5\t" + std::string(56, 'x') + "\tEND";  // 64 bytes
+  const std::string line62 = "1\t5\t"s + std::string(54, 'x') + "\tEND";  // 62 bytes
+  const std::string line64 = "1\t5\t"s + std::string(56, 'x') + "\tEND";  // 64 bytes
   std::string tenLines;
   for (int r = 1; r <= 10; ++r)
     tenLines +=
-        std::to_string(r) + "\t" + std::to_string(100 - r) + "\tn" + std::to_string(r) + "\r\n";
+        std::to_string(r) + "\t"s + std::to_string(100 - r) + "\tn"s + std::to_string(r) + "\r\n";
   const std::vector<Entry> ten = {{99, "n1"}, {98, "n2"}, {97, "n3"}, {96, "n4"}, {95, "n5"},
                                   {94, "n6"}, {93, "n7"}, {92, "n8"}, {91, "n9"}, {90, "n10"}};
   std::string hiragana20;  // 40 bytes
@@ -242,7 +243,7 @@ TEST_F(RankingFile, LoadReadsLinesAsTheGameAlwaysHas) {
        {},
        {}},
       {"an eleventh entry line is skipped",
-       "Level 1\r\n" + tenLines + "1\t999\tX\r\n",
+       "Level 1\r\n"s + tenLines + "1\t999\tX\r\n",
        ten,
        {},
        {}},
@@ -257,8 +258,8 @@ TEST_F(RankingFile, LoadReadsLinesAsTheGameAlwaysHas) {
        {{2, "B"}},
        {}},
       {"a 40-byte name is cut to at most 29 bytes between characters",
-       "Level 1\r\n1\t1\t" + hiragana20 + "\r\n2\t2\ta" + hiragana20.substr(0, 38) + "b\r\n",
-       {{1, hiragana20.substr(0, 28)}, {2, "a" + hiragana20.substr(0, 28)}},
+       "Level 1\r\n1\t1\t"s + hiragana20 + "\r\n2\t2\ta"s + hiragana20.substr(0, 38) + "b\r\n",
+       {{1, hiragana20.substr(0, 28)}, {2, "a"s + hiragana20.substr(0, 28)}},
        {},
        {}},
       {"a zero byte ends the line's text, and the rest of that read is lost",
@@ -272,20 +273,20 @@ TEST_F(RankingFile, LoadReadsLinesAsTheGameAlwaysHas) {
        {{5, "A\rB"}, {6, "C\r"}},
        {},
        {}},
-      {"62 bytes and CR LF are one read", "Level 1\r\n" + line62 + "\r\n", {{5, "END"}}, {}, {}},
-      {"62 bytes and LF are one read", "Level 1\r\n" + line62 + "\n", {{5, "END"}}, {}, {}},
+      {"62 bytes and CR LF are one read", "Level 1\r\n"s + line62 + "\r\n", {{5, "END"}}, {}, {}},
+      {"62 bytes and LF are one read", "Level 1\r\n"s + line62 + "\n", {{5, "END"}}, {}, {}},
       {"a 64-byte line: the first read stops one byte short",
-       "Level 1\r\n" + line64 + "\r\n",
+       "Level 1\r\n"s + line64 + "\r\n",
        {{5, "EN"}},
        {},
        {}},
       {"the rest of a long line is read as a line of its own",
-       "Level 1\r\n1\t100\t" + x57 + "2\t200\tTAIL\r\n",
+       "Level 1\r\n1\t100\t"s + x57 + "2\t200\tTAIL\r\n",
        {{100, x57.substr(0, 29)}, {200, "TAIL"}},
        {},
        {}},
       {"the rest of a long line can be a header",
-       "Level 1\r\n1\t100\t" + x57 + "Level 2\r\n1\t7\tB\r\n",
+       "Level 1\r\n1\t100\t"s + x57 + "Level 2\r\n1\t7\tB\r\n",
        {{100, x57.substr(0, 29)}},
        {{7, "B"}},
        {}},
@@ -311,7 +312,7 @@ TEST(RankingPathFor, TakesTheExecutablesFolder) {
       {"/a/b/", "/a/b/ranking.txt"},
       {"Quellmar", "ranking.txt"},
       {"", "ranking.txt"},
-      {"/home/" + kSoHyouNou + "/Quellmar", "/home/" + kSoHyouNou + "/ranking.txt"},
+      {"/home/"s + kSoHyouNou + "/Quellmar", "/home/"s + kSoHyouNou + "/ranking.txt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.exe);

@@ -8,9 +8,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <stdexcept>
 
 #include "game/GameDlg.h"
 #include "platform/App.h"
+#include "platform/Backend.h"
 #include "platform/Effects.h"
 #include "tests/ui/Modal.h"
 
@@ -49,6 +51,100 @@ TEST(MessageBox, IsModalWithOkTheExclamationIconTheAppNameAndPlainText) {
   EXPECT_TRUE(seen);
 }
 
+TEST(MessageBox, TheTypeChoosesButtonsAndIconAndTheAnswerIsTheButtonPressed) {
+  using B = QMessageBox::StandardButton;
+  const struct {
+    const char* what;
+    UINT type;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::Icon icon;
+    B press;  // NoButton: Esc
+    int answer;
+  } cases[] = {
+      {"OK/Cancel, Cancel pressed", MB_OKCANCEL, B::Ok | B::Cancel, QMessageBox::Warning, B::Cancel,
+       IDCANCEL},
+      {"OK/Cancel, Esc", MB_OKCANCEL, B::Ok | B::Cancel, QMessageBox::Warning, B::NoButton,
+       IDCANCEL},
+      {"yes/no takes the question mark", MB_YESNO, B::Yes | B::No, QMessageBox::Question, B::No,
+       IDNO},
+      {"yes/no/cancel, yes", MB_YESNOCANCEL, B::Yes | B::No | B::Cancel, QMessageBox::Question,
+       B::Yes, IDYES},
+      {"an icon of its own stays", MB_OK | MB_ICONINFORMATION, B::Ok, QMessageBox::Information,
+       B::Ok, IDOK},
+      {"the stop sign", MB_RETRYCANCEL | MB_ICONSTOP, B::Retry | B::Cancel, QMessageBox::Critical,
+       B::Retry, IDRETRY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool seen = false;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+      seen = true;
+      EXPECT_EQ(box->standardButtons(), c.buttons);
+      EXPECT_EQ(box->icon(), c.icon);
+      if (c.press == B::NoButton)
+        QTest::keyClick(box, Qt::Key_Escape);
+      else
+        box->button(c.press)->click();
+    });
+    EXPECT_EQ(AfxMessageBox(CString("?"), c.type), c.answer);
+    EXPECT_TRUE(seen);
+  }
+}
+
+// A dialog whose handlers fail: the failure must stop at the layer's boundary.
+class FailingDlg : public CDialog {
+ public:
+  FailingDlg() : CDialog(IDD_QUELLMAR_DIALOG) {}
+  bool throwInInit = false;
+
+ protected:
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    if (throwInInit) throw std::runtime_error("init failed");
+    return TRUE;
+  }
+  void OnOK() override { throw std::runtime_error("the OK handler failed"); }
+};
+
+TEST(Boundary, AnExceptionFromAHandlerEndsTheDialogsAndIsReported) {
+  FailingDlg outer;
+  INT_PTR inner = 0;
+  testing::internal::CaptureStderr();
+  const INT_PTR result = modal::Run(outer, [&] {
+    // A second dialog over the first; its OK button's handler throws from inside Qt's click.
+    FailingDlg nested;
+    inner = modal::Run(nested, [&] {
+      static_cast<QPushButton*>(platform::WidgetOf(*nested.GetDlgItem(IDOK)))->click();
+    });
+  });
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(inner, IDABORT);
+  EXPECT_EQ(result, IDABORT);
+  EXPECT_NE(err.find("the OK handler failed"), std::string::npos) << err;
+  EXPECT_TRUE(platform::WindowLink::Abandoned());
+  // While abandoned no message box opens.
+  EXPECT_EQ(AfxMessageBox(CString("late")), 0);
+
+  // The next run starts afresh; a failing initialisation ends it before it is shown.
+  FailingDlg again;
+  again.throwInInit = true;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(again.DoModal(), IDABORT);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("init failed"), std::string::npos);
+  FailingDlg fine;
+  EXPECT_EQ(modal::Run(fine, [&] { fine.EndDialog(IDCANCEL); }), IDCANCEL);
+}
+
+TEST(Templates, AControlTheBackEndCannotBuildStopsTheDialog) {
+  platform::DialogTemplate t = *platform::FindDialogTemplate(IDD_QUELLMAR_DIALOG);
+  t.items.push_back({static_cast<platform::ItemClass>(99), 1099, "", 0, 0, 10, 10, WS_CHILD});
+  CDialog dlg(IDD_QUELLMAR_DIALOG);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::RunModalDialog(dlg, t, nullptr), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("control 1099"), std::string::npos);
+  EXPECT_EQ(platform::FrameOf(dlg), nullptr);
+}
+
 TEST(SystemMenu, ARightClickOffTheBoardOpensItAndCloseEndsTheDialog) {
   CGameDlg dlg;
   QStringList texts;
@@ -69,10 +165,19 @@ TEST(SystemMenu, ARightClickOffTheBoardOpensItAndCloseEndsTheDialog) {
 
 TEST(SystemMenu, ARightClickOnTheBoardOpensNothing) {
   CGameDlg dlg;
+  bool opened = false;
   modal::Run(dlg, [&] {
+    // A menu that opened would hold the click in its own loop: this closes it there, so the
+    // test fails instead of hanging.
+    QTimer::singleShot(0, [&] {
+      if (QWidget* popup = QApplication::activePopupWidget()) {
+        opened = true;
+        popup->close();
+      }
+    });
     QTest::mouseClick(platform::WidgetOf(dlg), Qt::RightButton, {}, QPoint(200, 200));
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   });
+  EXPECT_FALSE(opened);
 }
 
 TEST(SystemMenu, AltSpaceOpensItAndTheAboutItemDoesNothingYet) {

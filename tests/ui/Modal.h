@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "platform/qt/Access.h"
 #include "platform/Wnd.h"
+#include "platform/qt/Access.h"
 
 namespace modal {
 

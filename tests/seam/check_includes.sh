@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The seam between the game and the window layer, checked on the sources under the given root:
+# - the game's code (app/ game/ ranking/ dialogs/ res/) includes no toolkit, iconv, libpulse or
+#   back-end header;
+# - the layer's portable front (platform/*) includes none of them either, nor an OS header;
+# - nothing in platform/ includes the game.
+# Prints every offending line and fails when there is one.
+set -u
+root=${1:?usage: check_includes.sh <source root>}
+cd "$root" || exit 2
+
+toolkit='#[[:space:]]*include[[:space:]]*[<"](Q[A-Za-z]|qt|iconv\.h|pulse/|platform/(qt|posix|pulse|win32)/|platform/Backend\.h)'
+os='#[[:space:]]*include[[:space:]]*<(unistd|fcntl|iconv|dlfcn|pthread)\.h>|#[[:space:]]*include[[:space:]]*<sys/'
+game='#[[:space:]]*include[[:space:]]*"(app|game|ranking|dialogs|res)/'
+
+status=0
+report() {
+  if [ -n "$2" ]; then
+    printf '%s:\n%s\n' "$1" "$2"
+    status=1
+  fi
+}
+
+sources() { find "$@" -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort; }
+
+game_files=$(sources app game ranking dialogs res)
+front_files=$(find platform -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
+layer_files=$(sources platform)
+
+[ -n "$game_files" ] && report "the game includes the toolkit or a back end" \
+  "$(grep -HnE "$toolkit" $game_files)"
+[ -n "$front_files" ] && report "the layer's portable front includes a toolkit, service or OS header" \
+  "$(grep -HnE "$toolkit|$os" $front_files | grep -v 'platform/Backend\.h')"
+[ -n "$layer_files" ] && report "the layer includes the game" "$(grep -HnE "$game" $layer_files)"
+exit $status

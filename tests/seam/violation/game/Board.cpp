@@ -1,0 +1,2 @@
+// A game file that reaches past the layer into the toolkit.
+#include <QWidget>

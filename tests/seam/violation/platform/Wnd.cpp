@@ -1,0 +1,2 @@
+// A front file that knows the game.
+#include "game/GameDlg.h"
