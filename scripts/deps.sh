@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libpulse-dev l
 if [ "$purpose" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
              xvfb xauth imagemagick pulseaudio pulseaudio-utils
-             binutils-mingw-w64-i686)
+             binutils-mingw-w64-i686 desktop-file-utils appstream python3)
 fi
 
 missing=()
