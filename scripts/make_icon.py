@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
-"""Writes res/Quellmar.ico: a staircase of pastel blocks, 32x32 and 16x16, 8 bpp.
+"""Draws the program's icon: a staircase of pastel blocks.
 
-Standard library only and deterministic, so the committed icon can be rebuilt
-byte for byte: python3 scripts/make_icon.py [output.ico]
+Writes Quellmar.ico (32x32 and 16x16, 8 bpp, for Windows and the window layer)
+and desktop/icons/quellmar-N.png (RGBA, for the desktop's hicolor theme) into
+RESDIR, the repository's res/ unless given. Standard library only and
+deterministic, so the committed files can be rebuilt byte for byte:
+
+    python3 scripts/make_icon.py [RESDIR]
+    python3 scripts/make_icon.py --check   # fails if res/ differs from the drawing
 """
 
 import os
 import struct
 import sys
+import zlib
 
 # Palette indices. Index 0 must be black: Windows XORs it under the mask.
 CLEAR, WHITE, BLUE, GREEN, ORANGE = range(5)
@@ -21,12 +27,13 @@ PALETTE = [
 BLOCK_COLOURS = (BLUE, GREEN, ORANGE)
 
 
-def draw(size, steps, pitch, closed):
+def draw(size, steps, pitch, closed, line=1):
     """Returns rows top-down of palette indices, None where transparent.
 
     Column c is c + 1 blocks high, blocks pitch pixels apart. Each block
-    whitens its left and top edge, which also traces the stepped outline; when
-    closed it whitens its right and bottom edge too (16 = 3 * 5 + 1 fits).
+    whitens a line pixels wide along its left and top edge, which also traces
+    the stepped outline; when closed it whitens its right and bottom edge too
+    (16 = 3 * 5 + 1 fits).
     """
     span = pitch + 1 if closed else pitch
     rows = [[None] * size for _ in range(size)]
@@ -43,12 +50,23 @@ def draw(size, steps, pitch, closed):
                 rows[y][x] = colour
     for x0, y0, _ in blocks:
         for i in range(span):
-            rows[y0][x0 + i] = WHITE
-            rows[y0 + i][x0] = WHITE
+            for t in range(line):
+                rows[y0 + t][x0 + i] = WHITE
+                rows[y0 + i][x0 + t] = WHITE
             if closed:
                 rows[y0 + span - 1][x0 + i] = WHITE
                 rows[y0 + i][x0 + span - 1] = WHITE
     return rows
+
+
+def small():
+    """The 16-pixel drawing: three closed steps."""
+    return draw(16, 3, 5, closed=True)
+
+
+def large(size):
+    """Four open steps; at 64, 128 and 256 the 32-pixel drawing enlarged exactly."""
+    return draw(size, 4, size // 4, closed=False, line=max(1, size // 32))
 
 
 def bitmap(rows):
@@ -74,8 +92,7 @@ def bitmap(rows):
 
 
 def icon():
-    images = [bitmap(draw(32, 4, 8, closed=False)),
-              bitmap(draw(16, 3, 5, closed=True))]
+    images = [bitmap(large(32)), bitmap(small())]
     out = struct.pack('<HHH', 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for data, size in zip(images, (32, 16)):
@@ -84,11 +101,89 @@ def icon():
     return out + b''.join(images)
 
 
+THEME_SIZES = (16, 32, 48, 64, 128, 256)
+
+
+def rgba(rows):
+    """Rows of RGBA bytes; transparent pixels are black with alpha 0."""
+    return [b''.join(bytes(PALETTE[p]) + b'\xff' if p is not None else b'\0\0\0\0'
+                     for p in row) for row in rows]
+
+
+def png(rows):
+    """An 8-bit RGBA PNG without ancillary chunks (no time stamp)."""
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data +
+                struct.pack('>I', zlib.crc32(kind + data)))
+    size = len(rows)
+    raw = b''.join(b'\0' + line for line in rgba(rows))
+    return (b'\x89PNG\r\n\x1a\n' +
+            chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+
+def png_rows(data):
+    """The RGBA rows of a PNG that png() wrote (filter 0, one IDAT), or None."""
+    if data[:8] != b'\x89PNG\r\n\x1a\n' or data[12:16] != b'IHDR':
+        return None
+    size = struct.unpack('>I', data[16:20])[0]
+    at, idat = 8, b''
+    while at < len(data):
+        length, kind = struct.unpack('>I4s', data[at:at + 8])
+        if kind == b'IDAT':
+            idat += data[at + 8:at + 8 + length]
+        at += 12 + length
+    raw = zlib.decompress(idat)
+    stride = 1 + 4 * size
+    lines = [raw[i:i + stride] for i in range(0, len(raw), stride)]
+    if any(line[0] != 0 for line in lines):
+        return None
+    return [line[1:] for line in lines]
+
+
+def theme_rows(size):
+    return small() if size == 16 else large(size)
+
+
+def outputs(resdir):
+    """(path, bytes) of every file the drawing makes."""
+    files = [(os.path.join(resdir, 'Quellmar.ico'), icon())]
+    for size in THEME_SIZES:
+        files.append((os.path.join(resdir, 'desktop', 'icons', 'quellmar-%d.png' % size),
+                      png(theme_rows(size))))
+    return files
+
+
+def check(resdir):
+    """Lists the files that differ from the drawing: the .ico by its bytes, a PNG
+    by its pixels (another zlib may compress the same pixels differently)."""
+    stale = []
+    for path, data in outputs(resdir):
+        try:
+            with open(path, 'rb') as f:
+                have = f.read()
+        except OSError:
+            have = b''
+        same = (png_rows(have) == png_rows(data) if path.endswith('.png')
+                else have == data)
+        if not same:
+            stale.append(path)
+    return stale
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, 'res', 'Quellmar.ico')
-    with open(path, 'wb') as f:
-        f.write(icon())
+    args = sys.argv[1:]
+    if args[:1] == ['--check']:
+        stale = check(args[1] if len(args) > 1 else os.path.join(root, 'res'))
+        for path in stale:
+            print('differs from the drawing: %s (run scripts/make_icon.py)' % path)
+        sys.exit(1 if stale else 0)
+    resdir = args[0] if args else os.path.join(root, 'res')
+    for path, data in outputs(resdir):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, 'wb') as f:
+            f.write(data)
 
 
 if __name__ == '__main__':

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "platform/qt/Painting.h"
 #include "platform/qt/Window.h"
 
 namespace platform::qt {
@@ -27,11 +28,9 @@ class GroupBox : public QWidget {
     QPainter p(this);
     const QFontMetrics fm(font());
     const int top = title_.isEmpty() ? 0 : fm.height() / 2;
-    const QRect outer(0, top, width() - 1, height() - 1 - top);
-    p.setPen(palette().color(QPalette::Dark));
-    p.drawRect(outer.adjusted(0, 0, -1, -1));
-    p.setPen(palette().color(QPalette::Light));
-    p.drawRect(outer.adjusted(1, 1, 0, 0));
+    const QRect outer(0, top, width(), height() - top);
+    FillRing(p, outer.adjusted(0, 0, -1, -1), palette().color(QPalette::Dark));
+    FillRing(p, outer.adjusted(1, 1, 0, 0), palette().color(QPalette::Light));
     if (!title_.isEmpty()) {
       const QRect text(8, 0, fm.horizontalAdvance(title_) + 4, fm.height());
       p.fillRect(text, palette().color(QPalette::Window));

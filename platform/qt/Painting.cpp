@@ -16,6 +16,13 @@ void QtCanvas::Fill(int x0, int y0, int x1, int y1, COLORREF c) {
                     QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
 }
 
+void FillRing(QPainter& painter, const QRect& r, const QColor& color) {
+  painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), color);
+  painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), color);
+  painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), color);
+  painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), color);
+}
+
 void QtCanvas::DrawIcon(int x, int y, HICON icon) {
   const int cx = GetSystemMetrics(SM_CXICON);
   const int cy = GetSystemMetrics(SM_CYICON);

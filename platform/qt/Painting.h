@@ -1,4 +1,4 @@
-// Painting on Qt: the canvas of one WM_PAINT.
+// Painting on Qt: the canvas of one WM_PAINT, and the exact lines that controls draw.
 #pragma once
 
 #include <QColor>
@@ -8,6 +8,11 @@
 #include "platform/Backend.h"
 
 namespace platform::qt {
+
+// Fills the one-pixel ring just inside r (its edge pixels). Filled rather than stroked: a
+// pen's line is centred on its coordinate, and at a scale factor of 2 it would spill half a
+// logical pixel inwards, onto whatever the dialog painted beside a control.
+void FillRing(QPainter& painter, const QRect& r, const QColor& color);
 
 class QtCanvas : public Canvas {
  public:

@@ -1,0 +1,292 @@
+// The game as `cmake --install` puts it on a desktop: the executable in a folder of its own
+// behind a link in bin/, the desktop entry, the themed icons and the metainfo, checked in a
+// prefix of the test's own; and the executable finding its real folder through links.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QImage>
+#include <QString>
+#include <QXmlStreamReader>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Outcome {
+  std::optional<int> exitCode;  // none if it was killed at the deadline or did not end normally
+  std::string output;           // stdout and stderr together
+};
+
+// Runs a program to its end, or kills it at the deadline.
+Outcome RunToEnd(const std::vector<std::string>& argv, const fs::path& log,
+                 std::chrono::seconds timeout = 60s) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  Outcome outcome;
+  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0) return outcome;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDONLY);
+    if (null < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(out);
+  if (pid < 0) return outcome;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      outcome.output = ReadText(log) + "\n(killed after " + std::to_string(timeout.count()) + " s)";
+      return outcome;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+  outcome.output = ReadText(log);
+  return outcome;
+}
+
+// `cmake --install` writes its list of installed files into the build folder; the player's
+// own list from a real install is put back as it was.
+class KeepInstallManifest {
+ public:
+  explicit KeepInstallManifest(fs::path path) : path_(std::move(path)) {
+    if (fs::exists(path_)) saved_ = ReadText(path_);
+  }
+  ~KeepInstallManifest() {
+    if (saved_) {
+      std::ofstream(path_, std::ios::binary | std::ios::trunc) << *saved_;
+    } else {
+      std::error_code ignored;
+      fs::remove(path_, ignored);
+    }
+  }
+  KeepInstallManifest(const KeepInstallManifest&) = delete;
+  KeepInstallManifest& operator=(const KeepInstallManifest&) = delete;
+
+ private:
+  fs::path path_;
+  std::optional<std::string> saved_;
+};
+
+// The keys of a desktop entry's [Desktop Entry] group, values with the string escapes undone.
+std::map<std::string, std::string> ReadDesktopEntry(const fs::path& path) {
+  std::map<std::string, std::string> keys;
+  std::istringstream in(ReadText(path));
+  bool inGroup = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      inGroup = line == "[Desktop Entry]";
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (!inGroup || eq == std::string::npos) continue;
+    std::string value;
+    for (std::size_t i = eq + 1; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        const char c = line[++i];
+        value += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+      } else {
+        value += line[i];
+      }
+    }
+    keys[line.substr(0, eq)] = value;
+  }
+  return keys;
+}
+
+// The arguments of an Exec value, with its quoting undone (%% is a literal %).
+std::vector<std::string> ExecArguments(const std::string& exec) {
+  std::vector<std::string> args;
+  std::string arg;
+  bool quoted = false, any = false;
+  for (std::size_t i = 0; i < exec.size(); ++i) {
+    const char c = exec[i];
+    if (quoted && c == '\\' && i + 1 < exec.size()) {
+      arg += exec[++i];
+    } else if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%') {
+      arg += exec[++i];
+    } else if (c == ' ' && !quoted) {
+      if (any || !arg.empty()) args.push_back(arg);
+      arg.clear();
+      any = false;
+    } else {
+      arg += c;
+    }
+  }
+  if (any || !arg.empty()) args.push_back(arg);
+  return args;
+}
+
+// The id and the desktop entry it launches, as the metainfo names them.
+std::map<std::string, std::string> ReadMetainfo(const fs::path& path) {
+  QFile file(QString::fromStdString(path.string()));
+  std::map<std::string, std::string> found;
+  if (!file.open(QIODevice::ReadOnly)) return found;
+  QXmlStreamReader xml(&file);
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    const std::string name = xml.name().toString().toStdString();
+    if (name == "id" || name == "launchable") {
+      found[name] = xml.readElementText().toStdString();
+    }
+  }
+  if (xml.hasError()) found["error"] = xml.errorString().toStdString();
+  return found;
+}
+
+constexpr int kThemeSizes[] = {16, 32, 48, 64, 128, 256};
+
+// One install into a prefix with a blank, a dollar and quotes in it, which the desktop
+// entry's Exec must quote.
+class Install : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    tmp_ = new support::TempFolder("quellmar-install");
+    prefix_ = tmp_->path() / "home of $a \"b\"" / ".local";
+    KeepInstallManifest keep(fs::path(QUELLMAR_BUILD_DIR) / "install_manifest.txt");
+    installed_ = new Outcome(
+        RunToEnd({CMAKE_COMMAND, "--install", QUELLMAR_BUILD_DIR, "--prefix", prefix_.string()},
+                 tmp_->path() / "install.log"));
+  }
+  static void TearDownTestSuite() {
+    delete installed_;
+    delete tmp_;
+  }
+  void SetUp() override {
+    ASSERT_FALSE(tmp_->path().empty());
+    ASSERT_EQ(installed_->exitCode, 0) << installed_->output;
+  }
+
+  static fs::path Entry() { return prefix_ / "share/applications" / (kAppId + ".desktop"); }
+  static fs::path Metainfo() { return prefix_ / "share/metainfo" / (kAppId + ".metainfo.xml"); }
+
+  static inline const std::string kAppId = QUELLMAR_APP_ID;
+  static inline support::TempFolder* tmp_ = nullptr;
+  static inline fs::path prefix_;
+  static inline Outcome* installed_ = nullptr;
+};
+
+TEST_F(Install, PutsTheGameInAFolderOfItsOwnBehindALinkAndTheEntryLaunchesTheLink) {
+  const fs::path game = prefix_ / "lib/quellmar/Quellmar";
+  const fs::path link = prefix_ / "bin/quellmar";
+  ASSERT_TRUE(fs::is_regular_file(game)) << game;
+  EXPECT_NE(fs::status(game).permissions() & fs::perms::owner_exec, fs::perms::none);
+  ASSERT_TRUE(fs::is_symlink(link)) << link;
+  EXPECT_TRUE(fs::read_symlink(link).is_relative()) << "the prefix can move";
+  EXPECT_EQ(fs::canonical(link), fs::canonical(game));
+  // Nothing else beside the game: its folder holds ranking.txt once a score is kept.
+  EXPECT_EQ(std::distance(fs::directory_iterator(game.parent_path()), fs::directory_iterator()), 1);
+
+  const std::map<std::string, std::string> entry = ReadDesktopEntry(Entry());
+  ASSERT_TRUE(entry.count("Exec")) << Entry();
+  EXPECT_EQ(ExecArguments(entry.at("Exec")), std::vector<std::string>{link.string()});
+  EXPECT_EQ(entry.count("Icon") ? entry.at("Icon") : "", kAppId);
+  EXPECT_EQ(entry.count("Name") ? entry.at("Name") : "", "Quellmar");
+  EXPECT_EQ(entry.count("Type") ? entry.at("Type") : "", "Application");
+
+  for (int size : kThemeSizes) {
+    const fs::path icon = prefix_ / "share/icons/hicolor" /
+                          (std::to_string(size) + "x" + std::to_string(size)) / "apps" /
+                          (kAppId + ".png");
+    const QImage image(QString::fromStdString(icon.string()));
+    EXPECT_EQ(image.size(), QSize(size, size)) << icon;
+    EXPECT_TRUE(image.hasAlphaChannel()) << icon;
+  }
+
+  EXPECT_EQ(ReadMetainfo(Metainfo()), (std::map<std::string, std::string>{
+                                          {"id", kAppId}, {"launchable", kAppId + ".desktop"}}));
+}
+
+TEST_F(Install, DesktopEntryPassesDesktopFileValidate) {
+  const std::optional<std::string> tool = support::FindProgram("desktop-file-validate");
+  if (!tool) GTEST_SKIP() << "desktop-file-validate is not installed (desktop-file-utils)";
+  const Outcome checked = RunToEnd({*tool, Entry().string()}, tmp_->path() / "validate.log");
+  EXPECT_EQ(checked.exitCode, 0) << checked.output;
+  EXPECT_EQ(checked.output, "") << "hints and warnings count too";
+}
+
+TEST_F(Install, MetainfoPassesAppstreamcliValidate) {
+  const std::optional<std::string> tool = support::FindProgram("appstreamcli");
+  if (!tool) GTEST_SKIP() << "appstreamcli is not installed (appstream)";
+  const Outcome checked =
+      RunToEnd({*tool, "validate", "--no-net", Metainfo().string()}, tmp_->path() / "validate.log");
+  EXPECT_EQ(checked.exitCode, 0) << checked.output;
+}
+
+// How the game may be started: its real folder, where ranking.txt lies, is found every time.
+struct LinkCase {
+  const char* name;
+  // Folders and links to make below the test's folder, then the path to start.
+  std::vector<std::pair<std::string, std::string>> links;  // link -> target
+  const char* start;
+  friend void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FolderThroughLinks : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(FolderThroughLinks, TheGameFindsItsRealFolder) {
+  const LinkCase& c = GetParam();
+  support::TempFolder tmp("quellmar-links");
+  ASSERT_FALSE(tmp.path().empty());
+  const fs::path real = tmp.path() / "lib/quellmar";
+  fs::create_directories(real);
+  fs::copy_file(QUELLMAR_RANKING_PATH_PROBE, real / "Quellmar");
+  fs::create_directories(tmp.path() / "bin");
+  for (const auto& [link, target] : c.links) {
+    const std::string to = target[0] == '@' ? (tmp.path() / target.substr(1)).string() : target;
+    fs::create_symlink(to, tmp.path() / link);
+  }
+  const Outcome ran = RunToEnd({(tmp.path() / c.start).string()}, tmp.path() / "probe.log", 30s);
+  ASSERT_EQ(ran.exitCode, 0) << ran.output;
+  EXPECT_EQ(ran.output, (fs::canonical(real) / "ranking.txt").string());
+}
+
+// "@x" is the absolute path of x below the test's folder.
+INSTANTIATE_TEST_SUITE_P(
+    Starts, FolderThroughLinks,
+    testing::Values(
+        LinkCase{"Itself", {}, "lib/quellmar/Quellmar"},
+        LinkCase{"RelativeLinkAsInstalled",
+                 {{"bin/quellmar", "../lib/quellmar/Quellmar"}},
+                 "bin/quellmar"},
+        LinkCase{"AbsoluteLink", {{"bin/quellmar", "@lib/quellmar/Quellmar"}}, "bin/quellmar"},
+        LinkCase{"LinkToALink",
+                 {{"bin/quellmar", "../lib/quellmar/Quellmar"}, {"desktop-link", "bin/quellmar"}},
+                 "desktop-link"},
+        LinkCase{"LinkedFolder", {{"games", "lib/quellmar"}}, "games/Quellmar"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
