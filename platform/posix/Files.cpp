@@ -204,14 +204,14 @@ int CreateTemp(const Place& place, TempFile& temp) {
   return EEXIST;
 }
 
-// Gives the new file the old one's owner, group and permission bits. Setting another owner
-// needs privilege; without it the group alone may still be set, and a refusal is no failure:
-// the file is then the caller's, as a plain create would have made it.
+// Gives the new file the old one's owner, group and permission bits.
 bool TakeOverOwnerAndMode(int fd, const struct stat& old) {
   struct stat now;
   if (fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid)) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid)) {
-      // kept as created
+    // Another owner needs privilege; without it the group alone may still be set. A refusal
+    // is no failure: the file stays the caller's, as a plain create would have made it.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 &&
+        fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
     }
   }
   return fchmod(fd, old.st_mode & 0777) == 0;
@@ -262,7 +262,8 @@ void SyncFolder(const Place& place) {
   close(fd);
 }
 
-// Writes the temporary file whole and closes it. 0, or the errno of the failure.
+// Gives the temporary file the old one's owner and mode (when there is an old one), then
+// writes and syncs it. 0, or the errno of the failure.
 int Fill(const TempFile& temp, const struct stat* old, std::string_view bytes) {
   if (old && !TakeOverOwnerAndMode(temp.fd, *old)) return errno;
   if (const int error = WriteAll(temp.fd, bytes)) return error;

@@ -702,11 +702,26 @@ TEST_F(RankingFile, KilledSavesLeaveOldOrNewBytesAndNothingAfterTheNextStart) {
   FillFull(b);
   const std::string bytesA = RankingFileBytes(a.rankings);
   const std::string bytesB = RankingFileBytes(b.rankings);
-  WriteFile(path, bytesA);
   const unsigned seed = std::random_device()();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> delayUs(0, 2000);
+  // Kills fall anywhere in a child's first few saves: how long one save takes here.
+  a.rankingPath = b.rankingPath = dlg.rankingPath;
+  const auto begin = std::chrono::steady_clock::now();
+  {
+    platform::Probe probe;
+    for (int i = 0; i < 5; ++i) {
+      a.SaveRanking();
+      b.SaveRanking();
+    }
+    ASSERT_TRUE(probe.events.empty());
+  }
+  const long saveUs = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                            std::chrono::steady_clock::now() - begin)
+                                            .count()) /
+                      10;
+  std::uniform_int_distribution<long> delayUs(0, 3 * saveUs + 200);
+  WriteFile(path, bytesA);
 
   bool sawA = false, sawB = false;
   int killsLeavingATemp = 0;
