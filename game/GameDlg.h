@@ -57,6 +57,9 @@ class CGameDlg : public CDialog {
   CString rankingPath;
   CString scoreText;
   LevelRanking rankings[3];
+  // Not one of the dialog's declared members: set by LoadRanking when a ranking.txt was there
+  // but could not be read whole, so that no save of this run replaces what it holds.
+  bool rankingUnreadable = false;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

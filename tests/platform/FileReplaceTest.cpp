@@ -1,16 +1,31 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/Files.h"
 #include "tests/ranking/TestFiles.h"
 
+namespace platform {
+void PrintTo(FileError error, std::ostream* out) {
+  static const char* const names[] = {
+      "None",     "NoSpace",   "NoPermission",   "ReadOnlyFileSystem",
+      "NoFolder", "SizeLimit", "NotRegularFile", "Other"};
+  *out << names[static_cast<int>(error)];
+}
+}  // namespace platform
+
 namespace {
 
 using namespace std::string_literals;
+using platform::FileError;
 using testfiles::Entries;
 using testfiles::ModeOf;
 using testfiles::ReadFile;
@@ -30,6 +45,18 @@ class Umask {
   mode_t old_;
 };
 
+std::string LinkTarget(const std::string& path) {
+  char target[256] = {};
+  const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+  return n < 0 ? std::string("(not a link)") : std::string(target, static_cast<std::size_t>(n));
+}
+
+// What is at path, links not followed: S_IFREG, S_IFLNK, ... or 0 for nothing.
+mode_t TypeOf(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
 TEST(ReplaceFileContents, NewFileGetsTheModeAPlainCreateWouldGive) {
   const struct { mode_t mask, mode; } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {0, 0666}};
   for (const auto& c : cases) {
@@ -38,7 +65,7 @@ TEST(ReplaceFileContents, NewFileGetsTheModeAPlainCreateWouldGive) {
     const std::string path = folder / "ranking.txt";
     {
       Umask mask(c.mask);
-      ASSERT_TRUE(platform::ReplaceFileContents(path, kBytes));
+      ASSERT_EQ(platform::ReplaceFileContents(path, kBytes), FileError::None);
     }
     EXPECT_EQ(ReadFile(path), kBytes);
     EXPECT_EQ(ModeOf(path), c.mode);
@@ -55,10 +82,120 @@ TEST(ReplaceFileContents, ReplacementKeepsTheOldModeAndDropsTheOldBytes) {
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
     {
       Umask mask(077);  // must not matter when a file is there
-      ASSERT_TRUE(platform::ReplaceFileContents(path, kBytes));
+      ASSERT_EQ(platform::ReplaceFileContents(path, kBytes), FileError::None);
     }
     EXPECT_EQ(ModeOf(path), mode);
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(ReadFile(path), kBytes);
+    EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
+  }
+}
+
+// The link stays a link and its target, in the target's own folder, gets the new bytes and
+// keeps its mode; nothing is left in either folder.
+TEST(ReplaceFileContents, ALinkIsFollowedAndItsTargetReplacedInItsOwnFolder) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name in folder -> link text
+    std::string target;                                      // in folder, or absolute
+    bool targetExists;
+  } cases[] = {
+      {"relative", {{"ranking.txt", "data/real.txt"}}, "data/real.txt", true},
+      {"a chain, one link inside data/ pointing up",
+       {{"ranking.txt", "data/hop"}, {"data/hop", "../real.txt"}},
+       "real.txt",
+       true},
+      {"dangling: the target is created", {{"ranking.txt", "data/new.txt"}}, "data/new.txt", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testfiles::TempFolder folder;
+    ASSERT_EQ(mkdir((folder / "data").c_str(), 0700), 0);
+    const std::string target = folder / c.target;
+    if (c.targetExists) {
+      WriteFile(target, "old");
+      ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+    }
+    for (const auto& [name, text] : c.links)
+      ASSERT_EQ(symlink(text.c_str(), (folder / name).c_str()), 0);
+    const std::vector<std::string> top = Entries(folder.path());
+    const std::vector<std::string> data = Entries(folder / "data");
+
+    ASSERT_EQ(platform::ReplaceFileContents(folder / "ranking.txt", kBytes), FileError::None);
+    for (const auto& [name, text] : c.links) EXPECT_EQ(LinkTarget(folder / name), text);
+    EXPECT_EQ(ReadFile(target), kBytes);
+    if (c.targetExists) {
+      EXPECT_EQ(ModeOf(target), 0604u);
+    }
+    std::vector<std::string> expectedData = data;
+    if (!c.targetExists) expectedData = {"new.txt"};
+    EXPECT_EQ(Entries(folder.path()), top);
+    EXPECT_EQ(Entries(folder / "data"), expectedData);
+  }
+}
+
+// A link to another folder: the target is replaced there, and the link's folder may even be
+// read-only to the caller.
+TEST(ReplaceFileContents, ALinkToAnotherFolderNeedsOnlyThatFolderWritable) {
+  testfiles::TempFolder linkFolder, targetFolder;
+  const std::string target = targetFolder / "scores.txt";
+  const std::string link = linkFolder / "ranking.txt";
+  WriteFile(target, "old");
+  ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_EQ(chmod(linkFolder.path().c_str(), 0555), 0);
+  ASSERT_EQ(chmod(targetFolder.path().c_str(), 0777), 0);
+
+  const testfiles::ChildResult child = testfiles::RunInChild([&] {
+    if (std::string error = testfiles::DropRoot(); !error.empty()) return error;
+    return std::to_string(static_cast<int>(platform::ReplaceFileContents(link, kBytes)));
+  });
+  ASSERT_TRUE(testfiles::ExitedCleanly(child));
+  EXPECT_EQ(child.output, std::to_string(static_cast<int>(FileError::None)));
+  EXPECT_EQ(LinkTarget(link), target);
+  EXPECT_EQ(ReadFile(target), kBytes);
+  EXPECT_EQ(Entries(linkFolder.path()), std::vector<std::string>{"ranking.txt"});
+  EXPECT_EQ(Entries(targetFolder.path()), std::vector<std::string>{"scores.txt"});
+}
+
+// Root keeps another user's file theirs; a user who may not give a file away still saves,
+// keeping the mode and, where a member of it, the group.
+TEST(ReplaceFileContents, KeepsOwnerAndGroupWhereTheCallerMay) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of other users";
+  constexpr gid_t kGroup = 100;
+  const struct {
+    const char* what;
+    uid_t oldOwner;
+    gid_t oldGroup;
+    bool asUser65534;  // with kGroup as its one supplementary group
+    uid_t newOwner;
+    gid_t newGroup;
+  } cases[] = {
+      {"root saves a user's file", 65534, 65534, false, 65534, 65534},
+      {"a user saves root's file of a group it is in", 0, kGroup, true, 65534, kGroup},
+      {"a user saves root's file of a group it is not in", 0, 0, true, 65534, 65534},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testfiles::TempFolder folder;
+    const std::string path = folder / "ranking.txt";
+    WriteFile(path, "old");
+    ASSERT_EQ(chown(path.c_str(), c.oldOwner, c.oldGroup), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+    const testfiles::ChildResult child = testfiles::RunInChild([&] {
+      if (c.asUser65534) {
+        if (std::string error = testfiles::DropRoot(&kGroup); !error.empty()) return error;
+      }
+      return std::to_string(static_cast<int>(platform::ReplaceFileContents(path, kBytes)));
+    });
+    ASSERT_TRUE(testfiles::ExitedCleanly(child));
+    EXPECT_EQ(child.output, std::to_string(static_cast<int>(FileError::None)));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.newOwner);
+    EXPECT_EQ(st.st_gid, c.newGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
     EXPECT_EQ(ReadFile(path), kBytes);
     EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
   }
@@ -72,7 +209,7 @@ TEST(ReplaceFileContents, RefusesAFileWithoutAnyWriteBit) {
     const std::string path = folder / "ranking.txt";
     WriteFile(path, "old");
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
-    EXPECT_FALSE(platform::ReplaceFileContents(path, kBytes));
+    EXPECT_EQ(platform::ReplaceFileContents(path, kBytes), FileError::NoPermission);
     EXPECT_EQ(ModeOf(path), mode);
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     EXPECT_EQ(ReadFile(path), "old");
@@ -95,10 +232,10 @@ TEST(ReplaceFileContents, RefusesAFileTheCallerCannotWriteInAWritableFolder) {
     if (access(folder.path().c_str(), W_OK) != 0)
       return std::string("precondition: folder not writable");
     if (access(path.c_str(), W_OK) == 0) return std::string("precondition: file writable");
-    return std::string(platform::ReplaceFileContents(path, kBytes) ? "replaced" : "refused");
+    return std::to_string(static_cast<int>(platform::ReplaceFileContents(path, kBytes)));
   });
   ASSERT_TRUE(testfiles::ExitedCleanly(child));
-  EXPECT_EQ(child.output, "refused");
+  EXPECT_EQ(child.output, std::to_string(static_cast<int>(FileError::NoPermission)));
   EXPECT_EQ(ReadFile(path), "old");
   EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
 }
@@ -107,18 +244,126 @@ TEST(ReplaceFileContents, FailsWhereNoFileCanBe) {
   testfiles::TempFolder folder;
   ASSERT_EQ(mkdir((folder / "sub").c_str(), 0700), 0);
   WriteFile(folder / "plain", "old");
-  ASSERT_EQ(symlink("loop", (folder / "loop").c_str()), 0);  // a link to itself cannot be read
+  ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0666), 0);
+  const struct {
+    std::string path;
+    std::string link;  // made at path when not empty
+    FileError error;
+  } cases[] = {
+      {folder / "missing/ranking.txt", "", FileError::NoFolder},
+      {folder / "plain/ranking.txt", "", FileError::NoFolder},
+      {folder / "sub", "", FileError::NotRegularFile},
+      {folder / "fifo", "", FileError::NotRegularFile},
+      {folder / "to-fifo", "fifo", FileError::NotRegularFile},
+      {folder / "to-sub", "sub", FileError::NotRegularFile},
+      {folder / "loop", "loop", FileError::Other},  // a link to itself leads nowhere
+  };
+  for (const auto& c : cases) {
+    if (!c.link.empty()) {
+      ASSERT_EQ(symlink(c.link.c_str(), c.path.c_str()), 0);
+    }
+  }
   const std::vector<std::string> before = Entries(folder.path());
-  for (const std::string& path : {folder / "missing/ranking.txt", folder / "sub",
-                                  folder / "plain/ranking.txt", folder / "loop"}) {
-    SCOPED_TRACE(path);
-    EXPECT_FALSE(platform::ReplaceFileContents(path, kBytes));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(platform::ReplaceFileContents(c.path, kBytes), c.error);
     EXPECT_EQ(Entries(folder.path()), before);
     EXPECT_TRUE(Entries(folder / "sub").empty());
     EXPECT_EQ(ReadFile(folder / "plain"), "old");
-    char target[8] = {};
-    EXPECT_EQ(readlink((folder / "loop").c_str(), target, sizeof target - 1), 4);
+    EXPECT_EQ(TypeOf(folder / "fifo"), S_IFIFO);
+    if (!c.link.empty()) {
+      EXPECT_EQ(LinkTarget(c.path), c.link);
+    }
   }
+}
+
+// A pid that no process has: a child's, once it has been reaped.
+pid_t DeadPid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return pid;
+}
+
+std::string TempOf(const std::string& name, pid_t pid, const std::string& hex) {
+  return name + "." + std::to_string(pid) + "-" + hex + ".tmp";
+}
+
+// A temporary file of a replacement is removed once its writer is gone, at the next start or
+// the next save, and only then; anything not named like one stays.
+TEST(RemoveAbandonedReplacements, RemovesOnlyTemporaryFilesWhoseWriterIsGone) {
+  const pid_t dead = DeadPid();
+  const pid_t alive = getpid();
+  const struct {
+    const char* what;
+    std::string name;
+    bool locked;
+    bool removed;
+  } cases[] = {
+      {"writer gone", TempOf("ranking.txt", dead, "0123456789abcdef"), false, true},
+      {"writer at work", TempOf("ranking.txt", alive, "1111111111111111"), true, false},
+      {"writer between create and lock", TempOf("ranking.txt", alive, "2222222222222222"), false,
+       false},
+      {"locked by a pid not seen here", TempOf("ranking.txt", dead, "3333333333333333"), true,
+       false},
+      {"another file's", TempOf("scores.txt", dead, "0123456789abcdef"), false, false},
+      {"not of this naming", "ranking.txt.aB3xYz", false, false},
+      {"backup", "ranking.txt.bak", false, false},
+      {"suffixed", TempOf("ranking.txt", dead, "0123456789abcdef") + ".keep", false, false},
+      {"no pid", "ranking.txt.-0123456789abcdef.tmp", false, false},
+      {"upper-case digits", TempOf("ranking.txt", dead, "0123456789ABCDEF"), false, false},
+      {"15 digits", TempOf("ranking.txt", dead, "0123456789abcde"), false, false},
+  };
+  const std::string linkName = TempOf("ranking.txt", dead, "00000000000000aa");
+  const std::string folderName = TempOf("ranking.txt", dead, "00000000000000bb");
+
+  for (const bool bySave : {false, true}) {
+    SCOPED_TRACE(bySave ? "by a save" : "by a start");
+    testfiles::TempFolder folder;
+    WriteFile(folder / "ranking.txt", "old");
+    ASSERT_EQ(symlink("ranking.txt", (folder / linkName).c_str()), 0);
+    ASSERT_EQ(mkdir((folder / folderName).c_str(), 0700), 0);
+    std::vector<int> locks;
+    std::vector<std::string> expected = {"ranking.txt", linkName, folderName};
+    for (const auto& c : cases) {
+      WriteFile(folder / c.name, "partial");
+      if (!c.removed) expected.push_back(c.name);
+      if (c.locked) {
+        // As a running save holds it: an open file of its own with the lock taken.
+        locks.push_back(open((folder / c.name).c_str(), O_RDWR | O_CLOEXEC));
+        ASSERT_EQ(flock(locks.back(), LOCK_EX | LOCK_NB), 0) << c.what;
+      }
+    }
+
+    if (bySave) {
+      EXPECT_EQ(platform::ReplaceFileContents(folder / "ranking.txt", kBytes), FileError::None);
+    } else {
+      platform::RemoveAbandonedReplacements(folder / "ranking.txt");
+    }
+    for (const int fd : locks) close(fd);
+
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(folder.path()), expected);
+    for (const auto& c : cases) {
+      if (!c.removed) {
+        EXPECT_EQ(ReadFile(folder / c.name), "partial") << c.what;
+      }
+    }
+    EXPECT_EQ(ReadFile(folder / "ranking.txt"), bySave ? kBytes : "old");
+  }
+}
+
+// Through a link the temporary files lie beside the target, so they are looked for there.
+TEST(RemoveAbandonedReplacements, LooksBesideALinksTarget) {
+  testfiles::TempFolder folder;
+  ASSERT_EQ(mkdir((folder / "data").c_str(), 0700), 0);
+  WriteFile(folder / "data/real.txt", "old");
+  WriteFile(folder / ("data/" + TempOf("real.txt", DeadPid(), "0000000000000001")), "partial");
+  ASSERT_EQ(symlink("data/real.txt", (folder / "ranking.txt").c_str()), 0);
+  platform::RemoveAbandonedReplacements(folder / "ranking.txt");
+  EXPECT_EQ(Entries(folder / "data"), std::vector<std::string>{"real.txt"});
+  EXPECT_EQ(LinkTarget(folder / "ranking.txt"), "data/real.txt");
 }
 
 }  // namespace

@@ -1,16 +1,28 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "game/GameDlg.h"
 #include "platform/Effects.h"
 #include "platform/Probe.h"
+#include "ranking/RankingFile.h"
 #include "tests/ranking/Tables.h"
 #include "tests/ranking/TestFiles.h"
 
@@ -25,9 +37,19 @@ using testfiles::WriteFile;
 
 const std::string kSoHyouNou = "\u30BD\u8868\u80FD";  // ソ表能: CP932 second byte 0x5C each
 
-std::vector<platform::Event> SaveFailureEvents(const std::string& path) {
-  return {platform::MessageBoxEvent(
-      CString::Text("ランキングファイルが書き込めません:") + CString::DisplayPath(path), MB_OK)};
+// The reasons the save-failure message gives on its second line.
+const char* const kNoFolder = "フォルダーが見つかりません。";
+const char* const kNoPermission = "書き込む権限がありません。";
+const char* const kNoSpace = "ディスクの空き容量が足りません。";
+const char* const kReadOnly = "読み取り専用のファイルシステムです。";
+const char* const kSizeLimit = "ファイルサイズの上限を超えました。";
+const char* const kUnreadable = "起動時に読み込めなかったため、上書きしません。";
+
+std::vector<platform::Event> SaveFailureEvents(const std::string& path, const char* reason) {
+  return {platform::MessageBoxEvent(CString::Text("ランキングファイルが書き込めません:") +
+                                        CString::DisplayPath(path) + CString("\n") +
+                                        CString::Text(reason),
+                                    MB_OK)};
 }
 
 // Events as text, to carry them out of a forked child byte for byte.
@@ -149,6 +171,147 @@ TEST_F(RankingFile, MissingFileEmptiesTheTablesWithoutAMessage) {
   ExpectTables(dlg, {}, {}, {});
   EXPECT_TRUE(probe.events.empty());
   EXPECT_TRUE(Entries(folder.path()).empty());
+}
+
+// What lies at path, links not followed (and then what a link leads to): type, inode, size,
+// change time and, for a small regular file, its bytes. Equal before and after means the file
+// was not touched.
+std::string Fingerprint(const std::string& path, bool followed = false) {
+  struct stat st;
+  if ((followed ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) return "nothing";
+  std::string out = std::to_string(st.st_mode) + " ino "s + std::to_string(st.st_ino) + " size " +
+                    std::to_string(st.st_size) + " ctime "s + std::to_string(st.st_ctim.tv_sec) +
+                    "."s + std::to_string(st.st_ctim.tv_nsec);
+  if (S_ISREG(st.st_mode) && st.st_size <= 65536) out += " "s + tables::Escape(ReadFile(path));
+  if (S_ISLNK(st.st_mode)) {
+    char target[256] = {};
+    if (readlink(path.c_str(), target, sizeof target - 1) > 0) out += " -> "s + std::string(target);
+    out += " ["s + Fingerprint(path, true) + "]";
+  }
+  return out;
+}
+
+// The tables, whether the load took the file for unreadable, and what a save then showed.
+std::string LoadOutcome(const CGameDlg& d, const std::vector<platform::Event>& saveEvents) {
+  return Describe(d.rankings[0]) + "\n"s + Describe(d.rankings[1]) + "\n"s + Describe(d.rankings[2]) +
+         "\nunreadable "s + std::to_string(d.rankingUnreadable) + "\n"s + Serialize(saveEvents);
+}
+
+// Files that are not what the game writes, at start-up. Each load returns well within the
+// deadline, takes what the format gives, and leaves the file as it was; what could not be
+// read whole is then not replaced by a save, which says why.
+TEST_F(RankingFile, HostileFilesAtLoad) {
+  const std::string good = "Level 1\r\n1\t5\tA\r\n";
+  enum Outcome {
+    Whole,               // read whole: later saves go ahead
+    Unreadable,          // not read whole: a save is refused
+    UnreadableToOthers,  // as Unreadable, loaded as user 65534 (root reads everything)
+  };
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    Outcome outcome;
+    std::vector<Entry> level1;
+  } cases[] = {
+      {"FIFO without a writer",
+       [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); },
+       Unreadable,
+       {}},
+      {"link to /dev/zero",
+       [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); },
+       Unreadable,
+       {}},
+      {"socket",
+       [](const std::string& p) {
+         sockaddr_un address = {};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(p.size(), sizeof address.sun_path);
+         std::memcpy(address.sun_path, p.data(), p.size());
+         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+         ASSERT_GE(fd, 0);
+         EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         close(fd);
+       },
+       Unreadable,
+       {}},
+      {"directory",
+       [&](const std::string& p) {
+         ASSERT_EQ(mkdir(p.c_str(), 0755), 0);
+         WriteFile(p + "/inside", good);
+       },
+       Unreadable,
+       {}},
+      {"a file the user may write but not read",
+       [&](const std::string& p) {
+         WriteFile(p, good);
+         ASSERT_EQ(chmod(p.c_str(), 0222), 0);
+       },
+       UnreadableToOthers,
+       {}},
+      {"I/O error on read (a link to /proc/self/mem)",
+       [](const std::string& p) { ASSERT_EQ(symlink("/proc/self/mem", p.c_str()), 0); },
+       Unreadable,
+       {}},
+      {"10 GiB, sparse: only the first MiB is read",
+       [&](const std::string& p) {
+         WriteFile(p, good);
+         ASSERT_EQ(truncate(p.c_str(), off_t{10} << 30), 0);
+       },
+       Unreadable,
+       {{5, "A"}}},
+      {"exactly 1 MiB is still read whole",
+       [&](const std::string& p) {
+         WriteFile(p, good);
+         ASSERT_EQ(truncate(p.c_str(), off_t{1} << 20), 0);
+       },
+       Whole,
+       {{5, "A"}}},
+      {"CR alone ends no line",
+       [](const std::string& p) { WriteFile(p, "Level 1\r\n1\t5\tA\r2\t6\tB\rLevel 2\r"); },
+       Whole,
+       {{5, "B\rLevel 2\r"}}},
+      {"NUL bytes",
+       [](const std::string& p) {
+         WriteFile(p, "Level 1\r\n1\t5\tA\0B\r\n\0\0\0\r\n2\t6\tC\r\n\0Level 2\r\n"s);
+       },
+       Whole,
+       {{5, "A"}, {6, "C"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testfiles::TempFolder caseFolder;
+    ASSERT_EQ(chmod(caseFolder.path().c_str(), 0777), 0);
+    const std::string file = caseFolder / "ranking.txt";
+    c.make(file);
+    if (HasFatalFailure()) return;
+    const std::string before = Fingerprint(file);
+    const std::vector<std::string> entries = Entries(caseFolder.path());
+
+    const testfiles::ChildResult child = testfiles::RunInChild(
+        [&] {
+          if (c.outcome == UnreadableToOthers) {
+            if (std::string error = testfiles::DropRoot(); !error.empty()) return error;
+          }
+          CGameDlg loaded;
+          Soil(loaded);
+          loaded.rankingPath = CString(file);
+          loaded.LoadRanking();
+          platform::Probe probe;
+          if (loaded.rankingUnreadable) loaded.SaveRanking();
+          return LoadOutcome(loaded, probe.events);
+        },
+        std::chrono::seconds(10));
+    ASSERT_FALSE(child.timedOut) << "still loading after 10 s";
+    ASSERT_TRUE(testfiles::ExitedCleanly(child)) << "status " << child.status;
+    CGameDlg expected;
+    expected.rankings[0] = tables::Make(c.level1);
+    expected.rankingUnreadable = c.outcome != Whole;
+    EXPECT_EQ(child.output, LoadOutcome(expected, expected.rankingUnreadable
+                                                      ? SaveFailureEvents(file, kUnreadable)
+                                                      : std::vector<platform::Event>{}));
+    EXPECT_EQ(Fingerprint(file), before);
+    EXPECT_EQ(Entries(caseFolder.path()), entries);
+  }
 }
 
 struct LoadCase {
@@ -342,7 +505,7 @@ TEST_F(RankingFile, FolderNamedWithCharactersEndingIn5C) {
   const std::string missing = folder / (kSoHyouNou + "2") + "/ranking.txt";
   dlg.rankingPath = CString(missing);
   dlg.SaveRanking();
-  ASSERT_EQ(probe.events, SaveFailureEvents(missing));
+  ASSERT_EQ(probe.events, SaveFailureEvents(missing, kNoFolder));
   EXPECT_NE(probe.events[0].text.find("\x83\x5C\x95\x5C\x94\x5C"), std::string::npos);
 }
 
@@ -353,8 +516,8 @@ class SaveFailure : public RankingFile {
 
   SaveFailure() { FillFull(dlg); }
 
-  void ExpectFailedCleanly(const std::string& events) {
-    EXPECT_EQ(events, Serialize(SaveFailureEvents(path)));
+  void ExpectFailedCleanly(const std::string& events, const char* reason) {
+    EXPECT_EQ(events, Serialize(SaveFailureEvents(path, reason)));
     EXPECT_EQ(ReadFile(path), oldFile);
     EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
   }
@@ -378,7 +541,7 @@ TEST_F(SaveFailure, FolderDoesNotExist) {
   {
     platform::Probe probe;
     dlg.SaveRanking();
-    EXPECT_EQ(probe.events, SaveFailureEvents(path));
+    EXPECT_EQ(probe.events, SaveFailureEvents(path, kNoFolder));
   }
   EXPECT_EQ(ChangedFromFull(dlg), "");
   EXPECT_TRUE(Entries(folder.path()).empty());
@@ -407,7 +570,7 @@ TEST_F(SaveFailure, FolderCannotBeWritten) {
     return Serialize(probe.events) + ChangedFromFull(dlg);
   });
   ASSERT_TRUE(testfiles::ExitedCleanly(child));
-  EXPECT_EQ(child.output, Serialize(SaveFailureEvents(path)));
+  EXPECT_EQ(child.output, Serialize(SaveFailureEvents(path, kNoPermission)));
   EXPECT_EQ(ReadFile(path), oldFile);
   EXPECT_EQ(Entries(sub), std::vector<std::string>{"ranking.txt"});
 
@@ -423,7 +586,7 @@ TEST_F(SaveFailure, FileIsReadOnly) {
   {
     platform::Probe probe;
     dlg.SaveRanking();
-    ExpectFailedCleanly(Serialize(probe.events));
+    ExpectFailedCleanly(Serialize(probe.events), kNoPermission);
   }
   EXPECT_EQ(ChangedFromFull(dlg), "");
   EXPECT_EQ(testfiles::ModeOf(path), 0444u);
@@ -434,7 +597,9 @@ TEST_F(SaveFailure, FileIsReadOnly) {
   EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
 }
 
-TEST_F(SaveFailure, DiskFullPartWay) {
+// The limit stops the write part-way with EFBIG; the game is not ended by SIGXFSZ, and the
+// signal's own handling is back afterwards.
+TEST_F(SaveFailure, FileSizeLimit) {
   constexpr rlim_t kLimit = 512;
   WriteFile(path, oldFile);
   // Without the limit the same tables save fine, and take well over the limit.
@@ -450,16 +615,221 @@ TEST_F(SaveFailure, DiskFullPartWay) {
   }
 
   const testfiles::ChildResult child = testfiles::RunInChild([&] {
-    std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit = {kLimit, kLimit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
     platform::Probe probe;
     dlg.SaveRanking();
-    return Serialize(probe.events) + ChangedFromFull(dlg);
+    struct sigaction now {};
+    sigaction(SIGXFSZ, nullptr, &now);
+    const std::string handling = now.sa_handler == SIG_DFL ? "" : "SIGXFSZ handling changed\n";
+    return Serialize(probe.events) + ChangedFromFull(dlg) + handling;
   });
-  ASSERT_TRUE(testfiles::ExitedCleanly(child));
-  ExpectFailedCleanly(child.output);
+  ASSERT_TRUE(testfiles::ExitedCleanly(child)) << "status " << child.status;
+  ExpectFailedCleanly(child.output, kSizeLimit);
   ExpectLaterSaveWrites();
+}
+
+// A full disk and a read-only file system, made for real: a small tmpfs in a mount namespace
+// of the child's own, gone with the child.
+TEST_F(SaveFailure, FullDiskAndReadOnlyFileSystem) {
+  const struct {
+    const char* what;
+    const char* reason;
+    bool fill;      // write a filler until the disk is full
+    bool readOnly;  // then mount it read-only
+  } cases[] = {
+      {"full disk", kNoSpace, true, false},
+      {"read-only file system", kReadOnly, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string disk = folder / "disk";
+    ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+    const std::string file = disk + "/ranking.txt";
+    dlg.rankingPath = CString(file);
+    const testfiles::ChildResult child = testfiles::RunInChild([&] {
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+          mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
+        return "skip: no mount namespace: "s + std::string(std::strerror(errno));
+      WriteFile(file, oldFile);
+      if (c.fill) {
+        const int filler = open((disk + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::string block(4096, 'f');
+        while (write(filler, block.data(), block.size()) > 0) {
+        }
+        if (errno != ENOSPC)
+          return "precondition: filler stopped by "s + std::string(std::strerror(errno));
+        close(filler);
+      }
+      if (c.readOnly && mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        return "precondition: remount: "s + std::string(std::strerror(errno));
+      platform::Probe probe;
+      dlg.SaveRanking();
+      std::vector<std::string> left = Entries(disk);
+      std::string names;
+      for (const std::string& name : left) names += name + " ";
+      return Serialize(probe.events) + "bytes: "s + tables::Escape(ReadFile(file)) +
+             "\nnames: "s + names;
+    });
+    ASSERT_TRUE(testfiles::ExitedCleanly(child)) << "status " << child.status;
+    if (child.output.starts_with("skip:")) GTEST_SKIP() << child.output;
+    EXPECT_EQ(child.output, Serialize(SaveFailureEvents(file, c.reason)) +
+                                "bytes: "s + tables::Escape(oldFile) +
+                                "\nnames: "s + (c.fill ? "filler " : "") + "ranking.txt ");
+    EXPECT_TRUE(Entries(disk).empty());  // the mount was the child's only
+    ASSERT_EQ(rmdir(disk.c_str()), 0);
+  }
+}
+
+// waitpid for a child that is about to stop or end, with a deadline; false if it did not.
+bool WaitForChild(pid_t pid, int options, int& status) {
+  for (int i = 0; i < 100000; ++i) {  // 10 s
+    const pid_t done = waitpid(pid, &status, options | WNOHANG);
+    if (done == pid) return true;
+    if (done < 0 && errno != EINTR) return false;
+    usleep(100);
+  }
+  return false;
+}
+
+// Saves killed at random moments, a few hundred times: ranking.txt is always the old bytes
+// or the new, and a temporary file that a killed save leaves does not outlive the next save
+// or the next start. Before each kill the saver is stopped where it stands and a second game
+// starts: it reads whole tables and leaves the saver's file in progress alone.
+TEST_F(RankingFile, KilledSavesLeaveOldOrNewBytesAndNothingAfterTheNextStart) {
+  constexpr int kKills = 300;
+  CGameDlg a, b;
+  a.rankings[0] = tables::Make({{350, "ABC"}});
+  FillFull(b);
+  const std::string bytesA = RankingFileBytes(a.rankings);
+  const std::string bytesB = RankingFileBytes(b.rankings);
+  const unsigned seed = std::random_device()();
+  SCOPED_TRACE("seed "s + std::to_string(seed));
+  std::mt19937 random(seed);
+  // Kills fall anywhere in a child's first few saves: how long one save takes here.
+  a.rankingPath = b.rankingPath = dlg.rankingPath;
+  const auto begin = std::chrono::steady_clock::now();
+  {
+    platform::Probe probe;
+    for (int i = 0; i < 5; ++i) {
+      a.SaveRanking();
+      b.SaveRanking();
+    }
+    ASSERT_TRUE(probe.events.empty());
+  }
+  const long saveUs = static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                            std::chrono::steady_clock::now() - begin)
+                                            .count()) /
+                      10;
+  std::uniform_int_distribution<long> delayUs(0, 3 * saveUs + 200);
+  WriteFile(path, bytesA);
+
+  bool sawA = false, sawB = false;
+  int killsLeavingATemp = 0;
+  int stopsWithTheSaversFileLocked = 0;
+  auto expectOldOrNew = [&](const std::string& bytes) {
+    sawA |= bytes == bytesA;
+    sawB |= bytes == bytesB;
+    EXPECT_TRUE(bytes == bytesA || bytes == bytesB) << tables::Escape(bytes);
+  };
+  auto temps = [&] {
+    std::vector<std::string> names = Entries(folder.path());
+    std::erase(names, "ranking.txt");
+    return names;
+  };
+
+  // One child saving b, a, b, ... until killed; true if it left a temporary file behind.
+  auto killOneSaver = [&] {
+    int ready[2];
+    if (pipe(ready) != 0) {
+      ADD_FAILURE() << "pipe";
+      return false;
+    }
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(ready[0]);
+      platform::Probe probe;
+      const char byte = 1;
+      if (write(ready[1], &byte, 1) != 1) _exit(3);
+      for (int i = 0;; ++i) {
+        for (int level = 0; level < 3; ++level)
+          dlg.rankings[level] = (i % 2 ? a : b).rankings[level];
+        dlg.SaveRanking();
+        if (!probe.events.empty()) _exit(2);  // a failed save: not what this test is about
+      }
+    }
+    close(ready[1]);
+    pollfd started = {ready[0], POLLIN, 0};
+    const bool running = pid > 0 && poll(&started, 1, 10000) == 1;
+    close(ready[0]);
+    EXPECT_TRUE(running) << "the saving child did not start";
+    if (pid <= 0) return false;
+    int status = 0;
+    if (running) {
+      usleep(static_cast<useconds_t>(delayUs(random)));
+      kill(pid, SIGSTOP);
+      EXPECT_TRUE(WaitForChild(pid, WUNTRACED, status) && WIFSTOPPED(status));
+      const std::string mine = "ranking.txt."s + std::to_string(pid) + "-";
+      // Whether the stopped saver holds the lock on a file: it holds its own, and one of an
+      // earlier saver while it removes it.
+      auto lockedByTheSaver = [&](const std::string& name) {
+        const int fd = open((folder / name).c_str(), O_RDONLY | O_CLOEXEC);
+        const bool locked = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (fd >= 0) close(fd);
+        return locked;
+      };
+      std::vector<std::string> saversFiles;
+      for (const std::string& name : temps()) {
+        if (!name.starts_with(mine)) continue;
+        saversFiles.push_back(name);
+        stopsWithTheSaversFileLocked += lockedByTheSaver(name);
+      }
+      CGameDlg second;
+      second.rankingPath = dlg.rankingPath;
+      second.LoadRanking();
+      EXPECT_FALSE(second.rankingUnreadable);
+      expectOldOrNew(RankingFileBytes(second.rankings));
+      // The saver's files are all left; of earlier savers' only what the saver is removing.
+      std::vector<std::string> left;
+      for (const std::string& name : temps()) {
+        if (name.starts_with(mine)) {
+          left.push_back(name);
+        } else {
+          EXPECT_TRUE(lockedByTheSaver(name)) << name << " outlived a start";
+        }
+      }
+      EXPECT_EQ(left, saversFiles);
+    }
+    kill(pid, SIGKILL);
+    EXPECT_TRUE(WaitForChild(pid, 0, status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    expectOldOrNew(ReadFile(path));
+    for (const std::string& name : temps())
+      EXPECT_TRUE(name.starts_with("ranking.txt.") && name.ends_with(".tmp")) << name;
+    return !temps().empty();
+  };
+
+  bool leftTemp = false;
+  for (int kill = 0; kill < kKills && !HasFailure(); ++kill) {
+    leftTemp = killOneSaver();
+    killsLeavingATemp += leftTemp;
+  }
+  // End on a kill that left one, so that the start below has something to remove.
+  for (int extra = 0; extra < 100 && !leftTemp && !HasFailure(); ++extra) {
+    leftTemp = killOneSaver();
+  }
+  EXPECT_TRUE(sawA && sawB) << "saves did not complete between the kills";
+  EXPECT_GT(killsLeavingATemp, 0) << "no kill fell inside a save";
+  EXPECT_GT(stopsWithTheSaversFileLocked, 0) << "the saver never held a lock on its file";
+  EXPECT_TRUE(leftTemp);
+
+  CGameDlg next;
+  next.rankingPath = dlg.rankingPath;
+  next.LoadRanking();
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
+  EXPECT_FALSE(next.rankingUnreadable);
+  expectOldOrNew(RankingFileBytes(next.rankings));
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,13 +83,17 @@ inline std::vector<std::string> Entries(const std::string& folder) {
 }
 
 struct ChildResult {
-  int status = -1;     // as waitpid gives it
-  std::string output;  // what the child's body returned
+  int status = -1;        // as waitpid gives it
+  std::string output;     // what the child's body returned
+  bool timedOut = false;  // the child was still running at the deadline and was killed
 };
 
 // Runs body in a forked child and hands back the text it returned. The child never returns
-// into the test runner, so whatever it changes about itself (user, limits) stays there.
-inline ChildResult RunInChild(const std::function<std::string()>& body) {
+// into the test runner, so whatever it changes about itself (user, limits) stays there. A
+// child still running after the deadline is killed.
+inline ChildResult RunInChild(const std::function<std::string()>& body,
+                              std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
+  using Clock = std::chrono::steady_clock;
   ChildResult result;
   int fds[2];
   if (pipe(fds) != 0) {
@@ -116,28 +123,50 @@ inline ChildResult RunInChild(const std::function<std::string()>& body) {
     _exit(0);
   }
   close(fds[1]);
+  const Clock::time_point end = Clock::now() + deadline;
+  auto msLeft = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+  };
   char buffer[4096];
   for (;;) {
+    if (msLeft() <= 0) {
+      result.timedOut = true;
+      break;
+    }
+    pollfd ready = {fds[0], POLLIN, 0};
+    const int r = poll(&ready, 1, static_cast<int>(msLeft()));
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) result.timedOut = true;
+    if (r <= 0) break;
     const ssize_t n = read(fds[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     result.output.append(buffer, static_cast<std::size_t>(n));
   }
   close(fds[0]);
+  // The output is complete; the exit follows at once, but it too gets only the deadline.
+  while (!result.timedOut) {
+    const pid_t done = waitpid(pid, &result.status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) return result;
+    if (msLeft() <= 0) result.timedOut = true;
+    if (!result.timedOut) usleep(1000);
+  }
+  kill(pid, SIGKILL);
   while (waitpid(pid, &result.status, 0) < 0 && errno == EINTR) {
   }
   return result;
 }
 
 inline bool ExitedCleanly(const ChildResult& r) {
-  return WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0;
+  return !r.timedOut && WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0;
 }
 
-// In a child run as root: becomes the unprivileged user 65534, so permission bits bind.
-// Empty on success (or when not root to begin with), else what went wrong.
-inline std::string DropRoot() {
+// In a child run as root: becomes the unprivileged user 65534, so permission bits bind,
+// with no supplementary group or with the one given. Empty on success (or when not root to
+// begin with), else what went wrong.
+inline std::string DropRoot(const gid_t* group = nullptr) {
   if (geteuid() != 0) return {};
-  if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+  if (setgroups(group ? 1 : 0, group) != 0 || setresgid(65534, 65534, 65534) != 0 ||
       setresuid(65534, 65534, 65534) != 0) {
     return std::string("cannot drop privileges: ") + std::strerror(errno);
   }

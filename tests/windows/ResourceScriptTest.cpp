@@ -216,7 +216,8 @@ TEST_F(WindowsResources, ManifestDependsOnCommonControls6) {
   std::string path;
   while (!xml.atEnd()) {
     if (xml.readNext() == QXmlStreamReader::StartElement) {
-      path += "/" + xml.name().toString().toStdString();
+      path += '/';
+      path += xml.name().toString().toStdString();
       if (xml.name() == u"assemblyIdentity") {
         auto& attributes = identities.emplace_back();
         attributes["path"] = path;
