@@ -148,9 +148,14 @@ class EditBox : public QLineEdit, public ClassControl {
 
   void contextMenuEvent(QContextMenuEvent* e) override {
     QMenu* menu = createStandardContextMenu();
-    if (QAction* paste = menu->findChild<QAction*>("edit-paste")) {
-      QObject::disconnect(paste, &QAction::triggered, nullptr, nullptr);
-      QObject::connect(paste, &QAction::triggered, this, [this] { Paste(QClipboard::Clipboard); });
+    for (QAction* action : menu->actions()) {
+      // Named since Qt 6.5; before, known by the text QLineEdit gives it.
+      if (action->objectName() == "edit-paste" ||
+          action->text().section('\t', 0, 0) == QLineEdit::tr("&Paste")) {
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(action, &QAction::triggered, this,
+                         [this] { Paste(QClipboard::Clipboard); });
+      }
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(e->globalPos());

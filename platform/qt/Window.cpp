@@ -294,6 +294,9 @@ int DialogWindow::Run(bool focusFirstControl) {
   if (y < area.top) y = area.top;
   windowPos_ = QPoint(x, y);
   frame_->move(windowPos_);
+  // Modal before it is shown (exec cannot make a shown window modal): an owner takes no
+  // input until the dialog has closed, as the framework disables it.
+  frame_->setWindowModality(owner_ ? Qt::WindowModal : Qt::ApplicationModal);
   frame_->show();
   if (focusFirstControl) {
     // The first control with a tab stop that takes input.
