@@ -508,8 +508,13 @@ class Smoke : public testing::Test {
         "XDG_CONFIG_HOME=" + (tmp_.path() / "home/.config").string(),
         "XDG_CACHE_HOME=" + (tmp_.path() / "home/.cache").string(),
     });
+    if (!InitialRanking().empty())
+      std::ofstream(gameDir_ / "ranking.txt", std::ios::binary) << InitialRanking();
     ASSERT_TRUE(game_.Start({(gameDir_ / "Quellmar").string()}, env, tmp_.path() / "game.log"));
   }
+
+  // The ranking.txt the game finds beside itself at start; none when empty.
+  virtual std::string InitialRanking() const { return ""; }
 
   void StartXvfb(const std::string& xvfb) {
     int fds[2];
@@ -656,7 +661,32 @@ TEST_F(Smoke, ShowsTheDealtBoardAndEndsOnEsc) {
   ExpectCleanEnd();
 }
 
-TEST_F(Smoke, ABoardPlayedToTheEndTakesTheTypedNameIntoRankingTxt) {
+// Level 1's table of the ranking.txt beside the game at start: rank, score and CP932 name.
+struct Stored {
+  int score;
+  std::string name;
+};
+const std::vector<Stored> kStored = {
+    {900, "\x82\xB3\x82\xAD\x82\xE7"},  // さくら
+    {400, "\x82\xBD\x82\xEB\x82\xA4"},  // たろう
+    {120, "no name"},
+};
+
+std::string LevelOneFile(const std::vector<Stored>& entries) {
+  std::string bytes = "Level 1\r\n";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    bytes += std::to_string(i + 1) + "\t" + std::to_string(entries[i].score) + "\t" +
+             entries[i].name + "\r\n";
+  }
+  return bytes + "Level 2\r\nLevel 3\r\n";
+}
+
+class SmokeEntry : public Smoke {
+ protected:
+  std::string InitialRanking() const override { return LevelOneFile(kStored); }
+};
+
+TEST_F(SmokeEntry, ABoardPlayedToTheEndTakesTheTypedNameIntoRankingTxt) {
   WindowInfo window;
   Board board;
   ExpectBoardOnScreen(&window, &board);
@@ -706,8 +736,12 @@ TEST_F(Smoke, ABoardPlayedToTheEndTakesTheTypedNameIntoRankingTxt) {
   }
   ASSERT_TRUE(x_->PressKey(entry->id, 0xFF0D)) << "no keycode for Return";
 
-  const std::string expected =
-      "Level 1\r\n1\t" + std::to_string(plan.score) + "\tHikari\r\nLevel 2\r\nLevel 3\r\n";
+  // The new entry goes in front of the first lower score.
+  std::vector<Stored> after = kStored;
+  auto place = after.begin();
+  while (place != after.end() && place->score >= plan.score) ++place;
+  after.insert(place, {plan.score, "Hikari"});
+  const std::string expected = LevelOneFile(after);
   const fs::path ranking = gameDir_ / "ranking.txt";
   const auto deadline = Clock::now() + 20s;
   while (Clock::now() < deadline && ReadText(ranking) != expected)
