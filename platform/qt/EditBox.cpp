@@ -1,6 +1,6 @@
-// The single-line edit box. Its limit (EM_LIMITTEXT) counts bytes of CP932, as every length
-// of the game's text does, and it takes only characters that CP932 can hold: the box refuses
-// anything else where it is typed and keeps what it had.
+// The single-line edit box. Its limit (EM_LIMITTEXT) counts bytes of CP932, as CString counts
+// every length, and it takes only characters that CP932 can hold: the box refuses anything
+// else where it is typed and keeps what it had.
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -35,10 +35,13 @@ class ReportList : public QTreeWidget, public ClassControl {
   LRESULT ClassMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     switch (message) {
       case LVM_INSERTCOLUMNA:
+        if (!lParam) return -1;
         return InsertColumn(static_cast<int>(wParam), *reinterpret_cast<const LVCOLUMNA*>(lParam));
       case LVM_INSERTITEMA:
+        if (!lParam) return -1;
         return InsertRow(*reinterpret_cast<const LVITEMA*>(lParam));
       case LVM_SETITEMTEXTA:
+        if (!lParam) return FALSE;
         return SetCellText(static_cast<int>(wParam), *reinterpret_cast<const LVITEMA*>(lParam));
       default:
         return 0;
@@ -51,8 +54,8 @@ class ReportList : public QTreeWidget, public ClassControl {
   int InsertColumn(int index, const LVCOLUMNA& c) {
     if (index < 0) return -1;
     index = std::min(index, columnCount());
-    // The first column is always left-aligned, whatever it asks for, as in the Windows list
-    // view: players see the rank at the left of its column.
+    // The first column's text stays at the left whatever it asks for, as the Windows list view
+    // keeps it, so that a list looks as players know it from there.
     Qt::Alignment align = Qt::AlignLeft;
     if (index > 0 && (c.mask & LVCF_FMT)) {
       switch (c.fmt & LVCFMT_JUSTIFYMASK) {
