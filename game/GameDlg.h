@@ -32,6 +32,8 @@ class CGameDlg : public CDialog {
   // Ranking file.
   void LoadRanking();
   void SaveRanking();
+  // Offers the finished game's score to the level's table; 1 when it entered.
+  int RecordScore();
 
   BOOL OnInitDialog() override;
 

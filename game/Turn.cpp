@@ -4,7 +4,7 @@
 
 void CGameDlg::OnBoardClick(UINT, CPoint point) {
   // Truncating division: column 0 reaches cellWidth - 1 pixels left of the board, and
-  // row 0 as far below it. Players have always been able to click there.
+  // row 0 as far below it. Players are used to clicking there.
   const int column = (point.x - originX) / cellWidth;
   const int row = (originY - point.y) / cellHeight;
   if (column < 0 || column >= columns || row < 0 || row >= rows) {
@@ -30,7 +30,9 @@ void CGameDlg::OnBoardClick(UINT, CPoint point) {
   }
 
   if (clearedCount == columns * rows) {
+    // The score entry stands over the emptied board; the new deal comes once it is done.
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RecordScore();
     Deal();
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     return;

@@ -89,6 +89,13 @@ class NativeWindow {
   virtual Canvas* PaintCanvas() = 0;
   // The system's default handling of a move command: the user moves the window.
   virtual void StartMove() = 0;
+  // Lets the window take input or not; true when it was disabled before.
+  virtual bool Enable(bool enable) = 0;
+  // Gives the window the keyboard focus.
+  virtual void Focus() = 0;
+  // What the window's class does with a message no handler took: the edit box's EM_* and the
+  // list view's LVM_* messages. 0 for a message the class does not know.
+  virtual LRESULT ClassMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 };
 
 // Builds dialog's window from its template, attaches it, runs the dialog's initialisation

@@ -100,6 +100,14 @@ void CWnd::GetWindowRect(CRect* rect) const { *rect = window_ ? window_->WindowR
 
 void CWnd::GetClientRect(CRect* rect) const { *rect = window_ ? window_->ClientRect() : CRect{}; }
 
+BOOL CWnd::EnableWindow(BOOL enable) {
+  return window_ && window_->Enable(enable != FALSE) ? TRUE : FALSE;
+}
+
+void CWnd::SetFocus() {
+  if (window_) window_->Focus();
+}
+
 BOOL CWnd::IsIconic() const { return window_ && window_->IsIconic() ? TRUE : FALSE; }
 
 HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
@@ -113,7 +121,7 @@ HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
 
 CMenu* CWnd::GetSystemMenu(BOOL) { return window_ ? window_->SystemMenu() : nullptr; }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) return SendMessage(WM_COMMAND, IDCANCEL);
@@ -124,7 +132,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
         canvas->EraseBackground();
       return 0;
     default:
-      return 0;
+      // A control's own class handles the rest (an edit box's EM_*, a list view's LVM_*).
+      return window_ ? window_->ClassMessage(message, wParam, lParam) : 0;
   }
 }
 
@@ -162,20 +171,12 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
   CDataExchange dx(this, saveAndValidate);
   DoDataExchange(&dx);
-  return TRUE;
+  return dx.Failed() ? FALSE : TRUE;
 }
 
 void CDialog::DoDataExchange(CDataExchange*) {}
 
 void CDialog::PostNcDestroy() {}
-
-void DDX_Text(CDataExchange* pDX, int id, CString& value) {
-  if (pDX->m_bSaveAndValidate) {
-    value = pDX->m_pDlgWnd->GetDlgItemText(id);
-  } else {
-    pDX->m_pDlgWnd->SetDlgItemText(id, value);
-  }
-}
 
 namespace platform {
 namespace {
@@ -204,6 +205,10 @@ BOOL WindowLink::InitDialog(CDialog& dialog) {
 
 void WindowLink::Destroyed(CWnd& wnd) {
   wnd.window_ = nullptr;
+  if (wnd.subclass_) {
+    wnd.subclass_->window_ = nullptr;
+    wnd.subclass_ = nullptr;
+  }
   if (auto* dialog = dynamic_cast<CDialog*>(&wnd)) dialog->PostNcDestroy();
 }
 

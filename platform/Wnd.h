@@ -41,6 +41,11 @@ class CWnd {
   // The control with that id while the window exists, or null.
   CWnd* GetDlgItem(int id) const;
 
+  // Lets the window take input or not; nonzero when it was disabled before.
+  BOOL EnableWindow(BOOL enable = TRUE);
+  // Gives the window the keyboard focus.
+  void SetFocus();
+
   void GetWindowRect(CRect* rect) const;
   void GetClientRect(CRect* rect) const;
   BOOL IsIconic() const;
@@ -62,6 +67,7 @@ class CWnd {
 
  private:
   friend struct platform::WindowLink;
+  friend void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
   struct CurrentMessage {
     UINT message;
     WPARAM wParam;
@@ -69,6 +75,7 @@ class CWnd {
   };
 
   platform::NativeWindow* window_ = nullptr;  // owned by the back end while DoModal runs
+  CWnd* subclass_ = nullptr;  // the object DDX_Control attached to this control's window
   CWnd* parent_ = nullptr;
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
@@ -109,9 +116,29 @@ class CDataExchange {
  public:
   CDataExchange(CWnd* dialog, BOOL saveAndValidate)
       : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
+
+  // Names the control that the following DDV_ checks refer to.
+  void PrepareEditCtrl(int id);
+  void PrepareCtrl(int id);
+  // Stops the exchange: the focus goes back to the control last prepared, an edit box with
+  // its whole text selected, and every later DDX_ and DDV_ of this exchange does nothing.
+  void Fail();
+  bool Failed() const { return failed_; }
+
   BOOL m_bSaveAndValidate;
   CWnd* m_pDlgWnd;
+  int m_idLastControl = 0;
+  BOOL m_bEditLastControl = FALSE;
+
+ private:
+  bool failed_ = false;
 };
 
-// Binds the text of control id to value.
+// Binds the text of control id (an edit box, a static or a group box's caption) to value.
 void DDX_Text(CDataExchange* pDX, int id, CString& value);
+// Attaches control to the dialog's control id on the first exchange, so that its operations
+// reach that window.
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
+// At most maxChars bytes: towards the controls it limits the edit box that DDX_Text just
+// bound; from them a longer value fails the exchange with the framework's message.
+void DDV_MaxChars(CDataExchange* pDX, const CString& value, int maxChars);

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 purpose=${1:-test}
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libpulse-dev libxcb1-dev fonts-ipafont-gothic)
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libpulse-dev libxcb1-dev libfontconfig-dev fonts-ipafont-gothic)
 if [ "$purpose" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
              xvfb xauth imagemagick pulseaudio pulseaudio-utils g++-mingw-w64-i686

@@ -1,5 +1,5 @@
 // The game's start-up beside the floor for any Qt program, then one turn beside a bare
-// repaint (TurnBench.cpp).
+// repaint (TurnBench.cpp) and the name entry beside a bare dialog (EntryBench.cpp).
 //
 // Start-up: each program is copied into a temporary folder and started there N times, the two
 // taking turns, on a virtual X server of our own (or Qt's offscreen platform). A run is timed

@@ -1,6 +1,10 @@
 // The controls of a dialog template as Qt widgets, one entry of the table per item class.
+#include "platform/qt/Controls.h"
+
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 
 #include "platform/qt/Painting.h"
@@ -16,11 +20,19 @@ class GroupBox : public QWidget {
   GroupBox(const QString& title, QWidget* parent) : QWidget(parent), title_(title) {
     // Presses go through to the dialog, as they do on Windows.
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    Rename();
   }
 
   void SetTitle(const QString& title) {
     title_ = title;
+    Rename();
     update();
+  }
+
+  // The control inside the box takes its caption as its name for screen readers.
+  void Label(QWidget* control) {
+    labelled_.push_back(control);
+    Rename();
   }
 
  protected:
@@ -40,7 +52,15 @@ class GroupBox : public QWidget {
   }
 
  private:
+  void Rename() {
+    setAccessibleName(title_);
+    for (QWidget* w : labelled_) {
+      if (w) w->setAccessibleName(title_);
+    }
+  }
+
   QString title_;
+  std::vector<QPointer<QWidget>> labelled_;
 };
 
 QWidget* MakeButton(DialogWindow& dialog, const DialogItem& item, QWidget* parent) {
@@ -70,6 +90,7 @@ QWidget* MakeStatic(DialogWindow&, const DialogItem& item, QWidget* parent) {
   auto* label = new QLabel(StaticText(CString::Text(item.text), item.style), parent);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setWordWrap(true);  // SS_LEFT breaks lines that are too long for it
   return label;
 }
 
@@ -83,6 +104,8 @@ struct ClassEntry {
 constexpr ClassEntry kClasses[] = {
     {ItemClass::Button, &MakeButton},
     {ItemClass::Static, &MakeStatic},
+    {ItemClass::Edit, &MakeEdit},
+    {ItemClass::ListView, &MakeListView},
 };
 
 }  // namespace
@@ -95,16 +118,70 @@ QWidget* BuildControl(DialogWindow& dialog, const DialogItem& item, QWidget* par
 }
 
 // Controls whose text the user can change are read live; the others hold what was set.
-CString ControlWindow::GetText() const { return text_; }
+CString ControlWindow::GetText() const {
+  if (auto* edit = qobject_cast<QLineEdit*>(widget_)) {
+    return FromQString(edit->text()).value_or(text_);
+  }
+  return text_;
+}
 
 void ControlWindow::SetText(const CString& text) {
   text_ = text;
-  if (auto* label = qobject_cast<QLabel*>(widget_)) {
+  if (auto* edit = qobject_cast<QLineEdit*>(widget_)) {
+    edit->setText(ToQString(text));
+  } else if (auto* label = qobject_cast<QLabel*>(widget_)) {
     label->setText(StaticText(text, style_));
   } else if (auto* button = qobject_cast<QPushButton*>(widget_)) {
     button->setText(ToQString(text));
   } else if (auto* box = dynamic_cast<GroupBox*>(widget_.data())) {
     box->SetTitle(StaticText(text, style_));
+  }
+}
+
+}  // namespace platform::qt
+
+namespace platform::qt {
+
+LRESULT ControlWindow::ClassMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (auto* control = dynamic_cast<ClassControl*>(widget_.data()))
+    return control->ClassMessage(message, wParam, lParam);
+  return 0;
+}
+
+void NameByLabels(const DialogTemplate& t, const std::vector<QWidget*>& widgets) {
+  auto bottom = [](const DialogItem& i) { return i.y + i.cy; };
+  auto right = [](const DialogItem& i) { return i.x + i.cx; };
+  for (std::size_t k = 0; k < t.items.size(); ++k) {
+    const DialogItem& item = t.items[k];
+    if (item.cls != ItemClass::Edit && item.cls != ItemClass::ListView) continue;
+    const DialogItem* label = nullptr;
+    std::size_t at = 0;
+    for (std::size_t g = 0; g < t.items.size() && !label; ++g) {
+      const DialogItem& box = t.items[g];
+      if (box.cls == ItemClass::Button && (box.style & BS_TYPEMASK) == BS_GROUPBOX &&
+          box.x <= item.x && box.y <= item.y && right(item) <= right(box) &&
+          bottom(item) <= bottom(box)) {
+        label = &box;
+        at = g;
+      }
+    }
+    const bool inBox = label != nullptr;
+    for (std::size_t s = 0; s < t.items.size() && !inBox; ++s) {
+      const DialogItem& text = t.items[s];
+      if (text.cls != ItemClass::Static || (text.style & SS_TYPEMASK) != SS_LEFT) continue;
+      if (bottom(text) > item.y || text.x >= right(item) || right(text) <= item.x) continue;
+      // The nearest of the statics above.
+      if (!label || bottom(text) > bottom(*label)) {
+        label = &text;
+        at = s;
+      }
+    }
+    if (!label || !widgets[at] || !widgets[k]) continue;
+    if (auto* box = dynamic_cast<GroupBox*>(widgets[at])) {
+      box->Label(widgets[k]);
+    } else if (auto* text = qobject_cast<QLabel*>(widgets[at])) {
+      text->setBuddy(widgets[k]);  // the label's text, as it changes, names the control
+    }
   }
 }
 

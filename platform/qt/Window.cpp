@@ -14,6 +14,7 @@
 
 #include "platform/DialogUnits.h"
 #include "platform/qt/Access.h"
+#include "platform/qt/Controls.h"
 #include "platform/qt/Painting.h"
 
 namespace platform::qt {
@@ -33,6 +34,9 @@ QFont DialogFont(const DialogTemplate& t) {
   // Stand-ins from Debian's Japanese fonts for the Windows dialog font.
   if (QString(t.face) == "MS UI Gothic") {
     font.setFamilies({"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", t.face});
+  } else if (QString(t.face).startsWith("MS Shell Dlg")) {
+    // The shell's dialog font, which Windows maps to its own user-interface font.
+    font.setFamilies({JapaneseSansSerif(), "Sans Serif"});
   } else {
     font.setFamily(t.face);
   }
@@ -159,6 +163,7 @@ std::unique_ptr<DialogWindow> DialogWindow::Build(CDialog& dlg, const DialogTemp
   }
 
   QWidget* previous = nullptr;
+  std::vector<QWidget*> built;
   for (const DialogItem& item : t.items) {
     QWidget* control = BuildControl(*w, item, w->client_);
     if (!control) {
@@ -171,7 +176,7 @@ std::unique_ptr<DialogWindow> DialogWindow::Build(CDialog& dlg, const DialogTemp
     if (item.style & WS_TABSTOP) {
       control->setFocusPolicy(Qt::StrongFocus);
       if (previous) QWidget::setTabOrder(previous, control);
-      if (!w->firstTabStop_) w->firstTabStop_ = control;
+      w->tabStops_.push_back(control);
       previous = control;
     } else {
       control->setFocusPolicy(Qt::NoFocus);
@@ -183,7 +188,9 @@ std::unique_ptr<DialogWindow> DialogWindow::Build(CDialog& dlg, const DialogTemp
       w->items_[item.id] = std::move(child);
       w->controls_.push_back(std::move(native));
     }
+    built.push_back(control);
   }
+  NameByLabels(t, built);
   return w;
 }
 
@@ -228,6 +235,14 @@ CWnd* DialogWindow::Item(int id) const {
   return it == items_.end() ? nullptr : it->second.get();
 }
 
+bool DialogWindow::Enable(bool enable) {
+  const bool wasDisabled = !frame_->isEnabled();
+  frame_->setEnabled(enable);
+  return wasDisabled;
+}
+
+void DialogWindow::Focus() { frame_->activateWindow(); }
+
 void DialogWindow::StartMove() {
   if (frame_->windowHandle()) frame_->windowHandle()->startSystemMove();
 }
@@ -258,19 +273,40 @@ void DialogWindow::ShowSystemMenu(QPoint globalPos) {
 
 int DialogWindow::Run(bool focusFirstControl) {
   if (ended_) return result_;
-  // Centred as the framework centres a dialog: over its owner, or on the screen.
+  // Centred as the framework centres a modal dialog: over its owner when that is shown and
+  // not minimised, else over the screen's work area, and then moved into that work area.
   const CRect own = WindowRect();
-  QRect area;
-  if (owner_ && owner_->Native()) {
-    const CRect o = owner_->Native()->WindowRect();
-    area = QRect(QPoint(o.left, o.top), QPoint(o.right - 1, o.bottom - 1));
-  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    area = screen->availableGeometry();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  auto* owner = owner_ ? dynamic_cast<DialogWindow*>(owner_->Native()) : nullptr;
+  if (owner && (!owner->frame_->isVisible() || owner->frame_->isMinimized())) owner = nullptr;
+  if (owner && owner->frame_->screen()) screen = owner->frame_->screen();
+  CRect area{0, 0, own.Width(), own.Height()};
+  if (screen) {
+    const QRect work = screen->availableGeometry();
+    area = {work.left(), work.top(), work.left() + work.width(), work.top() + work.height()};
   }
-  windowPos_ = area.center() - QPoint(own.Width() / 2, own.Height() / 2) + QPoint(1, 1);
+  const CRect centre = owner ? owner->WindowRect() : area;
+  int x = (centre.left + centre.right) / 2 - own.Width() / 2;
+  int y = (centre.top + centre.bottom) / 2 - own.Height() / 2;
+  if (x + own.Width() > area.right) x = area.right - own.Width();
+  if (x < area.left) x = area.left;
+  if (y + own.Height() > area.bottom) y = area.bottom - own.Height();
+  if (y < area.top) y = area.top;
+  windowPos_ = QPoint(x, y);
   frame_->move(windowPos_);
+  // Modal before it is shown (exec cannot make a shown window modal): an owner takes no
+  // input until the dialog has closed, as the framework disables it.
+  frame_->setWindowModality(owner_ ? Qt::WindowModal : Qt::ApplicationModal);
   frame_->show();
-  if (focusFirstControl && firstTabStop_) firstTabStop_->setFocus();
+  if (focusFirstControl) {
+    // The first control with a tab stop that takes input.
+    for (QWidget* control : tabStops_) {
+      if (control->isEnabled()) {
+        control->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    }
+  }
   running.push_back(this);
   const int result = frame_->exec();
   running.pop_back();
@@ -299,6 +335,14 @@ CRect ControlWindow::WindowRect() const {
 }
 
 CRect ControlWindow::ClientRect() const { return {0, 0, widget_->width(), widget_->height()}; }
+
+bool ControlWindow::Enable(bool enable) {
+  const bool wasDisabled = !widget_->isEnabled();
+  widget_->setEnabled(enable);
+  return wasDisabled;
+}
+
+void ControlWindow::Focus() { widget_->setFocus(Qt::OtherFocusReason); }
 
 void ControlWindow::Repaint(bool now) {
   if (now)

@@ -53,6 +53,9 @@ class ControlWindow : public NativeWindow {
   void End(int) override {}
   Canvas* PaintCanvas() override { return nullptr; }
   void StartMove() override {}
+  bool Enable(bool enable) override;
+  void Focus() override;
+  LRESULT ClassMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   QWidget* Widget() const { return widget_; }
 
@@ -87,6 +90,9 @@ class DialogWindow : public NativeWindow {
   void End(int result) override;
   Canvas* PaintCanvas() override { return canvas_; }
   void StartMove() override;
+  bool Enable(bool enable) override;
+  void Focus() override;
+  LRESULT ClassMessage(UINT, WPARAM, LPARAM) override { return 0; }
 
   // After OnInitDialog: focus, centring, then the modal loop. Returns EndDialog's result.
   int Run(bool focusFirstControl);
@@ -114,7 +120,7 @@ class DialogWindow : public NativeWindow {
   std::unique_ptr<CMenu> systemMenu_;
   QPoint windowPos_;  // the window rectangle's top-left until the window is shown
   Canvas* canvas_ = nullptr;
-  QWidget* firstTabStop_ = nullptr;
+  std::vector<QWidget*> tabStops_;  // in template order
   bool ended_ = false;
   int result_ = 0;
 };

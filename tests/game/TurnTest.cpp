@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/Clock.h"
 #include "platform/Probe.h"
 #include "tests/game/Board.h"
@@ -10,6 +12,7 @@ using platform::BeepEvent;
 using platform::ControlTextEvent;
 using platform::DefaultEvent;
 using platform::Event;
+using platform::MessageBoxEvent;
 using platform::RepaintEvent;
 using Rows = std::vector<std::string>;
 using Events = std::vector<Event>;
@@ -19,6 +22,14 @@ constexpr UINT kRepaint = 0x105;
 // A board whose bottom-left corner is at (30, 300), with 25-pixel blocks.
 class TurnTest : public testing::Test {
  protected:
+  TurnTest() {
+    // Full tables that no score beats: a cleared board only reports its score, with no
+    // dialog and no file (the entry itself is tested with real dialogs in tests/ui).
+    for (LevelRanking& table : dlg.rankings) {
+      table.count = LevelRanking::kMaxEntries;
+      for (int& s : table.scores) s = INT_MAX;
+    }
+  }
   void SetBoard(const Rows& rows) {
     dlg.originX = 30;
     dlg.originY = 300;
@@ -123,9 +134,12 @@ TEST_F(TurnTest, ClearingWithAScoringGroupShowsTheTotalThenDealsAnew) {
   SetBoard({"3...", "33..", "3..."});
   dlg.score = 100;
   Click(Cell(0, 0));
+  // The score is offered between the repaint of the empty board and that of the new one.
   EXPECT_EQ(probe.events,
             (Events{BeepEvent(50, 3), BeepEvent(25, 30), ControlTextEvent(1002, "POINT: 116"),
-                    RepaintEvent(kRepaint), RepaintEvent(kRepaint)}));
+                    RepaintEvent(kRepaint),
+                    MessageBoxEvent(CString::Text("完了。得点は 116 点でした。"), MB_OK),
+                    RepaintEvent(kRepaint)}));
   EXPECT_EQ(dlg.score, 0);
   EXPECT_EQ(dlg.clearedCount, 0);
   EXPECT_EQ(dlg.scoreText, CString("POINT: 116"));
@@ -143,7 +157,9 @@ TEST_F(TurnTest, ClearingALoneLastBlockScoresNothingMore) {
   dlg.scoreText = "POINT: 64";
   Click(Cell(0, 0));
   EXPECT_EQ(probe.events,
-            (Events{BeepEvent(50, 3), RepaintEvent(kRepaint), RepaintEvent(kRepaint)}));
+            (Events{BeepEvent(50, 3), RepaintEvent(kRepaint),
+                    MessageBoxEvent(CString::Text("完了。得点は 64 点でした。"), MB_OK),
+                    RepaintEvent(kRepaint)}));
   EXPECT_EQ(dlg.score, 0);
   EXPECT_EQ(dlg.scoreText, CString("POINT: 64"));
 }
@@ -160,7 +176,9 @@ TEST_F(TurnTest, ABoardOfOneColourOnTheFullGridGoesInOneClick) {
   dlg.level = 3;
   Click({7, 743});
   EXPECT_EQ(probe.events[2], ControlTextEvent(1002, "POINT: 6250000"));
-  EXPECT_EQ(probe.events.size(), 5u);
+  EXPECT_EQ(probe.events[4],
+            MessageBoxEvent(CString::Text("完了。得点は 6250000 点でした。"), MB_OK));
+  EXPECT_EQ(probe.events.size(), 6u);
   EXPECT_EQ(dlg.columns, 50);
   EXPECT_EQ(dlg.clearedCount, 0);
 }

@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <QImage>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -188,24 +189,63 @@ class XConnection {
     return found;
   }
 
-  // A key press and its release, sent to the window as a keyboard would send them.
+  // A key press and its release, sent to the window as a keyboard would send them; a keysym
+  // on the shifted level of its key is sent with Shift held.
   bool PressKey(xcb_window_t window, std::uint32_t keysym) {
-    const std::optional<xcb_keycode_t> code = KeycodeOf(keysym);
+    const std::optional<KeyCode> code = KeycodeOf(keysym);
     if (!code) return false;
     for (std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
       xcb_key_press_event_t e{};
       e.response_type = type;
-      e.detail = *code;
+      e.detail = code->code;
       e.time = XCB_CURRENT_TIME;
       e.root = screen_->root;
       e.event = window;
       e.child = XCB_NONE;
+      e.state = code->shifted ? XCB_MOD_MASK_SHIFT : 0;
       e.same_screen = 1;
       xcb_send_event(c_, 0, window,
                      type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
                      reinterpret_cast<const char*>(&e));
     }
     return xcb_flush(c_) > 0;
+  }
+
+  // A press of the left button at (x, y) of the window's client area and its release.
+  bool Click(const WindowInfo& window, int x, int y) {
+    for (std::uint8_t type : {XCB_BUTTON_PRESS, XCB_BUTTON_RELEASE}) {
+      xcb_button_press_event_t e{};
+      e.response_type = type;
+      e.detail = 1;
+      e.time = XCB_CURRENT_TIME;
+      e.root = screen_->root;
+      e.event = window.id;
+      e.child = XCB_NONE;
+      e.root_x = static_cast<std::int16_t>(window.x + x);
+      e.root_y = static_cast<std::int16_t>(window.y + y);
+      e.event_x = static_cast<std::int16_t>(x);
+      e.event_y = static_cast<std::int16_t>(y);
+      e.state = type == XCB_BUTTON_RELEASE ? XCB_BUTTON_MASK_1 : 0;
+      e.same_screen = 1;
+      xcb_send_event(
+          c_, 0, window.id,
+          type == XCB_BUTTON_PRESS ? XCB_EVENT_MASK_BUTTON_PRESS : XCB_EVENT_MASK_BUTTON_RELEASE,
+          reinterpret_cast<const char*>(&e));
+    }
+    return xcb_flush(c_) > 0;
+  }
+
+  // Whether window has the input focus within timeout.
+  bool WaitForFocus(xcb_window_t window, Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      auto* r = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+      const bool focused = r && r->focus == window;
+      free(r);
+      if (focused) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
   }
 
   // What a window manager sends when the close box is clicked.
@@ -230,9 +270,12 @@ class XConnection {
     return viewable;
   }
 
+  // The title in UTF-8: _NET_WM_NAME, else WM_NAME.
   std::string Name(xcb_window_t w) {
+    const xcb_atom_t utf8Name = Atom("_NET_WM_NAME");
     const auto cookie =
-        xcb_get_property(c_, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+        xcb_get_property(c_, 0, w, utf8Name != XCB_NONE ? utf8Name : xcb_atom_t{XCB_ATOM_WM_NAME},
+                         XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
     auto* p = xcb_get_property_reply(c_, cookie, nullptr);
     std::string name;
     if (p) {
@@ -240,6 +283,16 @@ class XConnection {
                   static_cast<std::size_t>(xcb_get_property_value_length(p)));
     }
     free(p);
+    if (name.empty() && utf8Name != XCB_NONE) {
+      auto* plain = xcb_get_property_reply(
+          c_, xcb_get_property(c_, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+          nullptr);
+      if (plain) {
+        name.assign(static_cast<const char*>(xcb_get_property_value(plain)),
+                    static_cast<std::size_t>(xcb_get_property_value_length(plain)));
+      }
+      free(plain);
+    }
     return name;
   }
 
@@ -262,18 +315,27 @@ class XConnection {
     return atom;
   }
 
-  std::optional<xcb_keycode_t> KeycodeOf(std::uint32_t keysym) {
+  struct KeyCode {
+    xcb_keycode_t code;
+    bool shifted;
+  };
+
+  std::optional<KeyCode> KeycodeOf(std::uint32_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(c_);
     const int count = setup->max_keycode - setup->min_keycode + 1;
     auto* m = xcb_get_keyboard_mapping_reply(
         c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, static_cast<std::uint8_t>(count)),
         nullptr);
-    std::optional<xcb_keycode_t> code;
+    std::optional<KeyCode> code;
     if (m) {
       const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(m);
       const int perCode = m->keysyms_per_keycode;
-      for (int i = 0; i < count * perCode && !code; ++i) {
-        if (syms[i] == keysym) code = static_cast<xcb_keycode_t>(setup->min_keycode + i / perCode);
+      // The unshifted and shifted levels of the first group.
+      for (int level = 0; level < std::min(perCode, 2) && !code; ++level) {
+        for (int k = 0; k < count && !code; ++k) {
+          if (syms[k * perCode + level] == keysym)
+            code = KeyCode{static_cast<xcb_keycode_t>(setup->min_keycode + k), level == 1};
+        }
       }
     }
     free(m);
@@ -319,9 +381,13 @@ std::vector<Block> FindBlocks(const QImage& source) {
   return blocks;
 }
 
+// The colours of the cells by column and row, row 0 at the bottom; -1 for an empty cell.
+using Cells = std::array<std::array<int, kRows>, kColumns>;
+
 struct Board {
   int left = 0, top = 0;  // screen pixels of the top-left block
   std::array<int, 4> perColour{};
+  Cells cells{};
 };
 
 // The blocks must be exactly the 20 x 12 cells of one grid of 25-pixel pitch.
@@ -344,12 +410,57 @@ std::optional<Board> FindBoard(const std::vector<Block>& blocks, std::string* wh
     }
     cells.insert({dx / kCell, dy / kCell});
     ++board.perColour[static_cast<std::size_t>(b.colour)];
+    board.cells[static_cast<std::size_t>(dx / kCell)]
+               [static_cast<std::size_t>(kRows - 1 - dy / kCell)] = b.colour;
   }
   if (cells.size() != blocks.size()) {
     *why = "blocks overlap";
     return std::nullopt;
   }
   return board;
+}
+
+// A game that clicks the bottom-left block until the board is empty: once blocks have
+// fallen and empty columns closed up, a block stands there as long as any is left. The
+// turn's rules as the player sees them: the group of the clicked block goes, four or more
+// blocks score the square of their number.
+struct Plan {
+  int clicks = 0;
+  int score = 0;
+};
+
+Plan PlanBottomLeftClicks(Cells cells) {
+  Plan plan;
+  while (cells[0][0] >= 0) {
+    const int colour = cells[0][0];
+    int removed = 0;
+    std::vector<std::pair<int, int>> todo{{0, 0}};
+    while (!todo.empty()) {
+      const auto [c, r] = todo.back();
+      todo.pop_back();
+      if (c < 0 || r < 0 || c >= kColumns || r >= kRows) continue;
+      int& cell = cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+      if (cell != colour) continue;
+      cell = -1;
+      ++removed;
+      todo.insert(todo.end(), {{c + 1, r}, {c - 1, r}, {c, r + 1}, {c, r - 1}});
+    }
+    ++plan.clicks;
+    if (removed > 3) plan.score += removed * removed;
+    Cells settled;
+    for (auto& column : settled) column.fill(-1);
+    int to = 0;
+    for (const auto& column : cells) {
+      int row = 0;
+      for (int cell : column) {
+        if (cell >= 0)
+          settled[static_cast<std::size_t>(to)][static_cast<std::size_t>(row++)] = cell;
+      }
+      if (row > 0) ++to;
+    }
+    cells = settled;
+  }
+  return plan;
 }
 
 class Smoke : public testing::Test {
@@ -397,8 +508,13 @@ class Smoke : public testing::Test {
         "XDG_CONFIG_HOME=" + (tmp_.path() / "home/.config").string(),
         "XDG_CACHE_HOME=" + (tmp_.path() / "home/.cache").string(),
     });
+    if (!InitialRanking().empty())
+      std::ofstream(gameDir_ / "ranking.txt", std::ios::binary) << InitialRanking();
     ASSERT_TRUE(game_.Start({(gameDir_ / "Quellmar").string()}, env, tmp_.path() / "game.log"));
   }
+
+  // The ranking.txt the game finds beside itself at start; none when empty.
+  virtual std::string InitialRanking() const { return ""; }
 
   void StartXvfb(const std::string& xvfb) {
     int fds[2];
@@ -427,10 +543,10 @@ class Smoke : public testing::Test {
 
   std::string GameLog() { return ReadText(tmp_.path() / "game.log"); }
 
-  std::optional<WindowInfo> WaitForWindow() {
+  std::optional<WindowInfo> WaitForWindow(const std::string& title = "Quellmar") {
     const auto deadline = Clock::now() + 30s;
     while (Clock::now() < deadline && game_.Running()) {
-      if (auto w = x_->FindViewable("Quellmar")) return w;
+      if (auto w = x_->FindViewable(title)) return w;
       std::this_thread::sleep_for(50ms);
     }
     return std::nullopt;
@@ -472,8 +588,24 @@ class Smoke : public testing::Test {
     return std::nullopt;
   }
 
+  // Screenshots until one satisfies done, or 20 s have passed.
+  template <typename Done>
+  std::optional<QImage> ScreenshotWhen(Done done, const std::string& name) {
+    const auto deadline = Clock::now() + 20s;
+    for (int i = 0; Clock::now() < deadline && game_.Running(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(100ms);
+      const fs::path png = tmp_.path() / (name + "-" + std::to_string(i) + ".png");
+      QImage img;
+      if (Screenshot(png) && img.load(QString::fromStdString(png.string()), "PNG")) {
+        img = img.convertToFormat(QImage::Format_RGB32);
+        if (done(img)) return img;
+      }
+    }
+    return std::nullopt;
+  }
+
   // The game's window is up and shows the dealt board where the client area has it.
-  void ExpectBoardOnScreen(WindowInfo* window) {
+  void ExpectBoardOnScreen(WindowInfo* window, Board* shown = nullptr) {
     const std::optional<WindowInfo> w = WaitForWindow();
     ASSERT_TRUE(w) << "no window titled Quellmar was mapped\n" << GameLog();
     EXPECT_EQ(w->width, kClientWidth);
@@ -494,10 +626,11 @@ class Smoke : public testing::Test {
     for (int colour = 0; colour < 4; ++colour) {
       EXPECT_GT(board->perColour[static_cast<std::size_t>(colour)], 0) << "colour " << colour;
     }
+    if (shown) *shown = *board;
   }
 
-  // The game ends by itself with status 0 and has written nothing beside itself.
-  void ExpectCleanEnd() {
+  // The game ends by itself with status 0 and has written nothing beside itself but files.
+  void ExpectCleanEnd(std::vector<std::string> files = {"Quellmar"}) {
     const std::optional<int> status = game_.WaitExit(15s);
     ASSERT_TRUE(status) << "the game did not end\n" << GameLog();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status) << "\n"
@@ -506,7 +639,8 @@ class Smoke : public testing::Test {
     for (const auto& entry : fs::directory_iterator(gameDir_)) {
       left.push_back(entry.path().filename().string());
     }
-    EXPECT_EQ(left, std::vector<std::string>{"Quellmar"});
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, files);
   }
 
   // Declared so that they go in reverse: the game, the connection, the server, the folder.
@@ -525,6 +659,102 @@ TEST_F(Smoke, ShowsTheDealtBoardAndEndsOnEsc) {
   if (HasFatalFailure()) return;
   ASSERT_TRUE(x_->PressKey(window.id, 0xFF1B)) << "no keycode for Escape";
   ExpectCleanEnd();
+}
+
+// Level 1's table of the ranking.txt beside the game at start: rank, score and CP932 name.
+struct Stored {
+  int score;
+  std::string name;
+};
+const std::vector<Stored> kStored = {
+    {900, "\x82\xB3\x82\xAD\x82\xE7"},  // さくら
+    {400, "\x82\xBD\x82\xEB\x82\xA4"},  // たろう
+    {120, "no name"},
+};
+
+std::string LevelOneFile(const std::vector<Stored>& entries) {
+  std::string bytes = "Level 1\r\n";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    bytes += std::to_string(i + 1) + "\t" + std::to_string(entries[i].score) + "\t" +
+             entries[i].name + "\r\n";
+  }
+  return bytes + "Level 2\r\nLevel 3\r\n";
+}
+
+class SmokeEntry : public Smoke {
+ protected:
+  std::string InitialRanking() const override { return LevelOneFile(kStored); }
+};
+
+TEST_F(SmokeEntry, ABoardPlayedToTheEndTakesTheTypedNameIntoRankingTxt) {
+  WindowInfo window;
+  Board board;
+  ExpectBoardOnScreen(&window, &board);
+  if (HasFatalFailure()) return;
+  const Plan plan = PlanBottomLeftClicks(board.cells);
+  // Every other press 18 pixels aside, so that no two presses make a double click.
+  const int bottomRowY = kBoardTop + (kRows - 1) * kCell + kCell / 2;
+  for (int i = 0; i < plan.clicks; ++i) {
+    ASSERT_TRUE(x_->Click(window, kBoardLeft + (i % 2 ? 21 : 3), bottomRowY));
+  }
+
+  const std::optional<WindowInfo> entry = WaitForWindow("ハイスコア");
+  ASSERT_TRUE(entry) << "no entry dialog after " << plan.clicks << " clicks\n" << GameLog();
+  // Centred on the game's window (as the layer reckons window frames, which Xvfb lacks).
+  EXPECT_NEAR(entry->x + entry->width / 2, window.x + window.width / 2, 30);
+  EXPECT_NEAR(entry->y + entry->height / 2, window.y + window.height / 2, 30);
+
+  // The dialog stands over the emptied board once it has been painted in the dialog's grey.
+  const auto dialogPainted = [&](const QImage& img) {
+    return img.pixel(entry->x + 4, entry->y + 4) == img.pixel(window.x + 4, window.y + 4) &&
+           img.pixel(entry->x + 4, entry->y + 4) != img.pixel(0, 0);
+  };
+  std::optional<QImage> shown = ScreenshotWhen(dialogPainted, "entry");
+  ASSERT_TRUE(shown) << "the entry dialog was never painted\n" << GameLog();
+  EXPECT_TRUE(FindBlocks(*shown).empty()) << "blocks are left on the board";
+
+  // Without a window manager nothing activates the dialog: the player clicks into the name
+  // box (24, 31 to 120, 45 in dialog units) and types.
+  const QRect box(entry->x + 36, entry->y + 47, 144, 20);
+  ASSERT_TRUE(x_->Click(*entry, 100, 56));
+  ASSERT_TRUE(x_->WaitForFocus(entry->id, 10s)) << "the click did not activate the dialog";
+  for (char c : std::string("Hikari"))
+    ASSERT_TRUE(x_->PressKey(entry->id, static_cast<unsigned char>(c)));
+  // More pixels change than a blinking cursor covers.
+  const auto typed = [&](const QImage& img) {
+    int changed = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+      for (int x = box.left(); x <= box.right(); ++x)
+        changed += img.pixel(x, y) != shown->pixel(x, y);
+    }
+    return changed > 60;
+  };
+  const std::optional<QImage> named = ScreenshotWhen(typed, "named");
+  ASSERT_TRUE(named) << "the typed name never showed\n" << GameLog();
+  if (const char* keep = std::getenv("QUELLMAR_ENTRY_SCREENSHOT"); keep && *keep) {
+    EXPECT_TRUE(named->save(QString::fromUtf8(keep), "PNG")) << "cannot save " << keep;
+  }
+  ASSERT_TRUE(x_->PressKey(entry->id, 0xFF0D)) << "no keycode for Return";
+
+  // The new entry goes in front of the first lower score.
+  std::vector<Stored> after = kStored;
+  auto place = after.begin();
+  while (place != after.end() && place->score >= plan.score) ++place;
+  after.insert(place, {plan.score, "Hikari"});
+  const std::string expected = LevelOneFile(after);
+  const fs::path ranking = gameDir_ / "ranking.txt";
+  const auto deadline = Clock::now() + 20s;
+  while (Clock::now() < deadline && ReadText(ranking) != expected)
+    std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(ReadText(ranking), expected) << GameLog();
+
+  // The next board comes once the dialog has closed.
+  fs::path png;
+  std::string why;
+  EXPECT_TRUE(WaitForBoard(&png, &why)) << "no new board: " << why << "\n" << GameLog();
+  EXPECT_FALSE(x_->FindViewable("ハイスコア"));
+  ASSERT_TRUE(x_->PressKey(window.id, 0xFF1B)) << "no keycode for Escape";
+  ExpectCleanEnd({"Quellmar", "ranking.txt"});
 }
 
 TEST_F(Smoke, EndsWhenTheWindowIsAskedToClose) {
