@@ -36,8 +36,7 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
       if (e->message != message) continue;
       // A command entry takes its id with its notification code only (0 for a menu command
       // and for BN_CLICKED, as on Windows).
-      if (message == WM_COMMAND && (e->id != LOWORD(wParam) || e->code != HIWORD(wParam)))
-        continue;
+      if (message == WM_COMMAND && (e->id != LOWORD(wParam) || e->code != HIWORD(wParam))) continue;
       const CurrentMessage here{message, wParam, lParam};
       const CurrentMessage* outer = current_;
       current_ = &here;
@@ -61,6 +60,13 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
           *result = reinterpret_cast<LRESULT>((this->*e->pfn.h_v)());
           break;
         }
+        case AfxSig::v_m_u_b: {
+          // WM_INITMENUPOPUP: the popup, and its position and the system-menu flag.
+          (this->*e->pfn.v_m_u_b)(reinterpret_cast<CMenu*>(wParam), LOWORD(lParam),
+                                  HIWORD(lParam) ? TRUE : FALSE);
+          break;
+        }
+        case AfxSig::cmdui:  // reached through CCmdUI::DoUpdate only
         case AfxSig::end:
           break;
       }
@@ -190,9 +196,7 @@ void Abandon(const char* what) {
 }
 }  // namespace
 
-void WindowLink::Attach(CWnd& wnd, NativeWindow* native) {
-  wnd.window_ = native;
-}
+void WindowLink::Attach(CWnd& wnd, NativeWindow* native) { wnd.window_ = native; }
 
 BOOL WindowLink::InitDialog(CDialog& dialog) {
   try {
@@ -220,6 +224,18 @@ LRESULT WindowLink::Send(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lParam) 
     Abandon("unknown exception");
   }
   return 0;
+}
+
+CString WindowLink::AccessibleText(CWnd& wnd, bool description) {
+  if (abandoned) return CString();
+  try {
+    return description ? wnd.GetAccessibleDescription() : wnd.GetAccessibleName();
+  } catch (const std::exception& e) {
+    Abandon(e.what());
+  } catch (...) {
+    Abandon("unknown exception");
+  }
+  return CString();
 }
 
 bool WindowLink::Abandoned() { return abandoned; }

@@ -9,15 +9,18 @@
 #include <QString>
 #include <QWidget>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Backend.h"
 #include "platform/Menu.h"
 #include "platform/Wnd.h"
 
+class QButtonGroup;
 class QDialog;
+class QMenu;
+class QMenuBar;
 class QMessageBox;
 class QWidget;
 
@@ -43,6 +46,8 @@ class ControlWindow : public NativeWindow {
 
   CString GetText() const override;
   void SetText(const CString& text) override;
+  int GetCheck() const override;
+  void SetCheck(int check) override;
   void Repaint(bool now) override;
   CRect WindowRect() const override;
   CRect ClientRect() const override;
@@ -72,12 +77,13 @@ class DialogWindow : public NativeWindow {
 
   // Builds the widgets; null (with the reason on standard error) when the template names a
   // control that this back end cannot build.
-  static std::unique_ptr<DialogWindow> Build(CDialog& dialog, const DialogTemplate& t,
-                                             CWnd* owner);
+  static std::unique_ptr<DialogWindow> Build(CDialog& dialog, const DialogTemplate& t, CWnd* owner);
   ~DialogWindow() override;
 
   CString GetText() const override;
   void SetText(const CString& text) override;
+  int GetCheck() const override { return 0; }
+  void SetCheck(int) override {}
   void Repaint(bool now) override;
   CRect WindowRect() const override;
   CRect ClientRect() const override;
@@ -102,6 +108,10 @@ class DialogWindow : public NativeWindow {
   void ShowSystemMenu(QPoint globalPos);
   bool IsOnControl(QPoint clientPos) const;
   void SetCanvas(Canvas* canvas) { canvas_ = canvas; }
+  QMenuBar* MenuBar() const { return menuBar_; }
+  // The exclusive group that a radio button being built joins: a new one after each item with
+  // WS_GROUP.
+  QButtonGroup* RadioGroup();
 
  private:
   DialogWindow(CDialog& dialog, CWnd* owner);
@@ -113,6 +123,9 @@ class DialogWindow : public NativeWindow {
   std::map<int, std::unique_ptr<CWnd>> items_;  // controls by id
   std::vector<std::unique_ptr<ControlWindow>> controls_;
   std::unique_ptr<CMenu> systemMenu_;
+  std::unique_ptr<CMenu> menu_;
+  QMenuBar* menuBar_ = nullptr;  // outside the client area, above it
+  QButtonGroup* radioGroup_ = nullptr;
   QPoint windowPos_;  // the window rectangle's top-left until the window is shown
   Canvas* canvas_ = nullptr;
   QWidget* firstTabStop_ = nullptr;
@@ -122,5 +135,12 @@ class DialogWindow : public NativeWindow {
 
 // A control widget for one template item, made by the table of item classes.
 QWidget* BuildControl(DialogWindow& dialog, const DialogItem& item, QWidget* parent);
+
+// The menu bar of wnd's window with menu's popups. Each popup sends WM_INITMENUPOPUP before
+// it opens and then shows menu's items as they stand.
+QMenuBar* BuildMenuBar(CWnd& wnd, CMenu& menu, QWidget* parent);
+// Puts menu's items into qmenu; a chosen item sends message (WM_COMMAND or WM_SYSCOMMAND)
+// with its id to wnd.
+void FillMenu(QMenu* qmenu, CMenu& menu, CWnd& wnd, UINT message);
 
 }  // namespace platform::qt
