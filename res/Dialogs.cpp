@@ -80,7 +80,7 @@ const DialogTemplate kAboutBox{
          WS_CHILD | WS_VISIBLE | SS_ICON},
         {ItemClass::Static, -1, "Quellmar Version 1.0", 40, 10, 119, 8,
          WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX},
-        {ItemClass::Static, -1, "Copyright (C) 2026 Quellmar", 40, 25, 119, 8,
+        {ItemClass::Static, -1, "(C) 2026 Quellmar 開発チーム", 40, 25, 119, 8,
          WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT},
         {ItemClass::Button, IDOK, "OK", 178, 7, 50, 16,
          WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},

@@ -326,6 +326,8 @@ int DialogWindow::Run(bool focusFirstControl) {
   }
   windowPos_ = area.center() - QPoint(own.Width() / 2, own.Height() / 2) + QPoint(1, 1);
   frame_->move(windowPos_);
+  // Modal from its first showing: the windows below it take no input while it runs.
+  frame_->setWindowModality(Qt::ApplicationModal);
   frame_->show();
   if (focusFirstControl && firstTabStop_) firstTabStop_->setFocus();
   running.push_back(this);
