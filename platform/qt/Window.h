@@ -16,6 +16,7 @@
 #include "platform/Backend.h"
 #include "platform/Menu.h"
 #include "platform/Wnd.h"
+#include "platform/qt/Access.h"
 
 class QButtonGroup;
 class QDialog;
@@ -30,9 +31,6 @@ namespace platform::qt {
 inline QString ToQString(const CString& text) { return QString::fromStdString(text.ToUtf8()); }
 // Unicode from Qt back to CP932; null when CP932 cannot hold it.
 std::optional<CString> FromQString(const QString& text);
-
-// A static control's text as shown: '&' marks a mnemonic unless SS_NOPREFIX is set.
-QString StaticText(const CString& text, std::uint32_t style);
 
 // The icon's images from its .ico bytes.
 QIcon ToQIcon(HICON icon);
