@@ -6,7 +6,7 @@ purpose=${1:-test}
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libpulse-dev libxcb1-dev fonts-ipafont-gothic)
 if [ "$purpose" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-             xvfb xauth imagemagick pulseaudio pulseaudio-utils)
+             xvfb xauth imagemagick libxcb-xtest0-dev pulseaudio pulseaudio-utils)
 fi
 
 missing=()

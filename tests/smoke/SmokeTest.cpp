@@ -1,6 +1,7 @@
 // The built game end to end: a copy of the executable runs on a virtual X server of the
-// test's own, a screenshot of the whole screen must show the dealt board, and the game must
-// end cleanly when the player leaves it.
+// test's own, a screenshot of the whole screen must show the dealt board, every menu and
+// dialog opens from the menu bar with real clicks, and the game must end cleanly when the
+// player leaves it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <QImage>
 #include <array>
@@ -208,6 +210,47 @@ class XConnection {
     return xcb_flush(c_) > 0;
   }
 
+  // A click of the left button at a screen position, through the XTest extension: the server
+  // sees it as the mouse.
+  bool Click(int x, int y) {
+    // Apart in time, as a hand moves and clicks: the toolkit sees the pointer arrive first.
+    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen_->root,
+                        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    if (xcb_flush(c_) <= 0) return false;
+    std::this_thread::sleep_for(50ms);
+    xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (xcb_flush(c_) <= 0) return false;
+    std::this_thread::sleep_for(30ms);
+    xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    return xcb_flush(c_) > 0;
+  }
+
+  // A key typed on the keyboard, to whichever window has the focus.
+  bool TypeKey(std::uint32_t keysym) {
+    const std::optional<xcb_keycode_t> code = KeycodeOf(keysym);
+    if (!code) return false;
+    xcb_test_fake_input(c_, XCB_KEY_PRESS, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (xcb_flush(c_) <= 0) return false;
+    std::this_thread::sleep_for(30ms);
+    xcb_test_fake_input(c_, XCB_KEY_RELEASE, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    return xcb_flush(c_) > 0;
+  }
+
+  // Every viewable top-level window except except: popups have no title, so they are found
+  // this way.
+  std::vector<WindowInfo> ViewableExcept(xcb_window_t except) {
+    std::vector<WindowInfo> found;
+    auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, screen_->root), nullptr);
+    if (!tree) return found;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+      if (children[i] == except || !Viewable(children[i])) continue;
+      if (auto g = Geometry(children[i]); g && g->width > 8 && g->height > 8) found.push_back(*g);
+    }
+    free(tree);
+    return found;
+  }
+
   // What a window manager sends when the close box is clicked.
   bool AskToClose(xcb_window_t window) {
     xcb_client_message_event_t e{};
@@ -230,9 +273,15 @@ class XConnection {
     return viewable;
   }
 
+  // The title in UTF-8: _NET_WM_NAME where the window has one, else WM_NAME.
   std::string Name(xcb_window_t w) {
-    const auto cookie =
-        xcb_get_property(c_, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+    const xcb_atom_t utf8 = Atom("_NET_WM_NAME");
+    std::string name = utf8 == XCB_NONE ? std::string() : Property(w, utf8);
+    return name.empty() ? Property(w, XCB_ATOM_WM_NAME) : name;
+  }
+
+  std::string Property(xcb_window_t w, xcb_atom_t property) {
+    const auto cookie = xcb_get_property(c_, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
     auto* p = xcb_get_property_reply(c_, cookie, nullptr);
     std::string name;
     if (p) {
@@ -472,12 +521,15 @@ class Smoke : public testing::Test {
     return std::nullopt;
   }
 
-  // The game's window is up and shows the dealt board where the client area has it.
+  // The game's window is up and shows the dealt board where the client area has it, below
+  // the menu bar.
   void ExpectBoardOnScreen(WindowInfo* window) {
     const std::optional<WindowInfo> w = WaitForWindow();
     ASSERT_TRUE(w) << "no window titled Quellmar was mapped\n" << GameLog();
     EXPECT_EQ(w->width, kClientWidth);
-    EXPECT_EQ(w->height, kClientHeight);
+    const int bar = w->height - kClientHeight;
+    EXPECT_GE(bar, 12) << "the window holds the menu bar above the client area";
+    EXPECT_LE(bar, 40);
     *window = *w;
 
     fs::path png;
@@ -490,7 +542,7 @@ class Smoke : public testing::Test {
     }
     ASSERT_TRUE(board) << "no board of 20 x 12 blocks on the screen: " << why << "\n" << GameLog();
     EXPECT_EQ(board->left, w->x + kBoardLeft);
-    EXPECT_EQ(board->top, w->y + kBoardTop);
+    EXPECT_EQ(board->top, w->y + bar + kBoardTop);
     for (int colour = 0; colour < 4; ++colour) {
       EXPECT_GT(board->perColour[static_cast<std::size_t>(colour)], 0) << "colour " << colour;
     }
@@ -532,6 +584,213 @@ TEST_F(Smoke, EndsWhenTheWindowIsAskedToClose) {
   ExpectBoardOnScreen(&window);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(x_->AskToClose(window.id));
+  ExpectCleanEnd();
+}
+
+// Stretches of inked pixels (text) in area of img, along x (columns) or along y (rows), in
+// the image's pixels; gaps up to maxGap pixels stay inside a stretch.
+std::vector<std::pair<int, int>> InkRuns(const QImage& img, const QRect& area, bool alongX,
+                                         int maxGap) {
+  auto inked = [&](int x, int y) { return qGray(img.pixel(x, y)) < 110; };
+  std::vector<std::pair<int, int>> runs;
+  const int from = alongX ? area.left() : area.top();
+  const int to = alongX ? area.right() : area.bottom();
+  int gap = maxGap + 1;
+  for (int i = from; i <= to; ++i) {
+    bool any = false;
+    const int across0 = alongX ? area.top() : area.left();
+    const int across1 = alongX ? area.bottom() : area.right();
+    for (int j = across0; j <= across1 && !any; ++j) any = alongX ? inked(i, j) : inked(j, i);
+    if (any) {
+      if (gap > maxGap) runs.push_back({i, i});
+      runs.back().second = i;
+      gap = 0;
+    } else {
+      ++gap;
+    }
+  }
+  return runs;
+}
+
+int Centre(const std::pair<int, int>& run) { return (run.first + run.second) / 2; }
+
+QRect RectOf(const WindowInfo& w) { return QRect(w.x, w.y, w.width, w.height); }
+
+std::string Describe(const std::vector<WindowInfo>& windows) {
+  std::string text = std::to_string(windows.size()) + " other windows";
+  for (const WindowInfo& w : windows) {
+    text += " " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" +
+            std::to_string(w.x) + "+" + std::to_string(w.y);
+  }
+  return text;
+}
+
+// The player's way through every menu and dialog, from the menu bar.
+class SmokeMenus : public Smoke {
+ protected:
+  QImage Shot(const std::string& name) {
+    QImage img;
+    const fs::path png = tmp_.path() / (name + ".png");
+    if (Screenshot(png)) img.load(QString::fromStdString(png.string()), "PNG");
+    return img.convertToFormat(QImage::Format_RGB32);
+  }
+
+  // A screenshot once the screen has settled: two in a row alike, within five seconds.
+  QImage SettledShot(const std::string& name) {
+    QImage last = Shot(name);
+    const auto deadline = Clock::now() + 5s;
+    while (Clock::now() < deadline) {
+      std::this_thread::sleep_for(100ms);
+      QImage next = Shot(name);
+      if (!next.isNull() && next == last) return next;
+      last = next;
+    }
+    return last;
+  }
+
+  // Saved for the README when QUELLMAR_SCREENSHOT_DIR names a folder: area with a margin.
+  void Keep(const QImage& img, QRect area, const std::string& name) {
+    const char* dir = std::getenv("QUELLMAR_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    area = area.adjusted(-8, -8, 8, 8).intersected(img.rect());
+    const std::string path = (fs::path(dir) / (name + ".png")).string();
+    EXPECT_TRUE(img.copy(area).save(QString::fromStdString(path), "PNG")) << path;
+  }
+
+  template <typename Found>
+  auto WaitFor(Found found) -> decltype(found()) {
+    const auto deadline = Clock::now() + 10s;
+    for (;;) {
+      if (auto f = found()) return f;
+      if (Clock::now() > deadline || !game_.Running()) return {};
+      std::this_thread::sleep_for(30ms);
+    }
+  }
+
+  std::optional<WindowInfo> WaitForPopup() {
+    return WaitFor([&]() -> std::optional<WindowInfo> {
+      std::vector<WindowInfo> others = x_->ViewableExcept(main_.id);
+      if (others.size() == 1) return others[0];
+      return std::nullopt;
+    });
+  }
+
+  bool WaitUntilOnlyTheMainWindow() {
+    return WaitFor([&] { return x_->ViewableExcept(main_.id).empty(); });
+  }
+
+  // Opens popup p of the menu bar with a click on its title; the popup's window and the
+  // screen with it open.
+  std::optional<WindowInfo> OpenPopup(std::size_t p, QImage* shown, const std::string& name) {
+    if (p >= titles_.size()) return std::nullopt;
+    if (!x_->Click(Centre(titles_[p]), main_.y + bar_ / 2)) return std::nullopt;
+    std::optional<WindowInfo> popup = WaitForPopup();
+    if (popup) *shown = SettledShot(name);
+    return popup;
+  }
+
+  // The rows of text in a popup, top to bottom, in screen pixels.
+  static std::vector<std::pair<int, int>> Rows(const QImage& img, const WindowInfo& popup) {
+    return InkRuns(img, RectOf(popup).adjusted(2, 2, -2, -2), false, 3);
+  }
+
+  void ExpectMainWindowUp() { EXPECT_TRUE(x_->FindViewable("Quellmar")) << GameLog(); }
+
+  WindowInfo main_;
+  int bar_ = 0;
+  std::vector<std::pair<int, int>> titles_;
+};
+
+TEST_F(SmokeMenus, OpensEveryMenuAndDialogFromTheMenuBarAndExitsFromIt) {
+  ExpectBoardOnScreen(&main_);
+  if (HasFatalFailure()) return;
+  bar_ = main_.height - kClientHeight;
+  const QImage start = SettledShot("start");
+  titles_ = InkRuns(start, QRect(main_.x, main_.y, main_.width, bar_), true, 7);
+  ASSERT_EQ(titles_.size(), 3u) << "the menu bar shows three titles";
+  const QRect window = RectOf(main_);
+  Keep(start, window, "screenshot");
+
+  // ファイル: its items, then closed again.
+  QImage img;
+  std::optional<WindowInfo> popup = OpenPopup(0, &img, "file");
+  ASSERT_TRUE(popup) << "the file popup did not open: " << Describe(x_->ViewableExcept(main_.id))
+                     << " title at " << titles_[0].first << "-" << titles_[0].second << "\n"
+                     << GameLog();
+  EXPECT_GE(Rows(img, *popup).size(), 2u);
+  Keep(img, window.united(RectOf(*popup)), "menu-file");
+  ASSERT_TRUE(x_->TypeKey(0xFF1B));
+  ASSERT_TRUE(WaitUntilOnlyTheMainWindow());
+
+  // レベル: level 3 chosen, and its check mark when the popup opens again.
+  popup = OpenPopup(1, &img, "level");
+  ASSERT_TRUE(popup) << "the level popup did not open\n" << GameLog();
+  std::vector<std::pair<int, int>> rows = Rows(img, *popup);
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_TRUE(x_->Click(popup->x + popup->width / 2, Centre(rows[2])));
+  ASSERT_TRUE(WaitUntilOnlyTheMainWindow());
+  popup = OpenPopup(1, &img, "level-again");
+  ASSERT_TRUE(popup);
+  rows = Rows(img, *popup);
+  ASSERT_EQ(rows.size(), 3u);
+  // The mark stands left of the text, on the third row only.
+  const auto text = InkRuns(
+      img, QRect(popup->x + 2, rows[0].first, popup->width - 4, rows[0].second - rows[0].first + 1),
+      true, 7);
+  ASSERT_FALSE(text.empty());
+  const int markRight = text.front().first - 2;
+  for (std::size_t r = 0; r < 3; ++r) {
+    const QRect mark(popup->x + 2, rows[r].first, markRight - popup->x - 2,
+                     rows[r].second - rows[r].first + 1);
+    EXPECT_EQ(!InkRuns(img, mark, true, 0).empty(), r == 2) << "row " << r;
+  }
+  Keep(img, window.united(RectOf(*popup)), "menu-level");
+  ASSERT_TRUE(x_->TypeKey(0xFF1B));
+  ASSERT_TRUE(WaitUntilOnlyTheMainWindow());
+
+  // ヘルプ: the help dialog on both pages, then the about box.
+  popup = OpenPopup(2, &img, "help-menu");
+  ASSERT_TRUE(popup) << "the help popup did not open\n" << GameLog();
+  rows = Rows(img, *popup);
+  ASSERT_EQ(rows.size(), 2u);
+  Keep(img, window.united(RectOf(*popup)), "menu-help");
+  ASSERT_TRUE(x_->Click(popup->x + popup->width / 2, Centre(rows[0])));
+  std::optional<WindowInfo> help = WaitFor([&] { return x_->FindViewable("遊び方HELP"); });
+  ASSERT_TRUE(help) << "no help dialog\n" << GameLog();
+  const QImage rules = SettledShot("help-rules");
+  Keep(rules, window, "help-rules");
+  // The radio button 操作 and the OK button, where the template puts them.
+  ASSERT_TRUE(x_->Click(help->x + 135, help->y + 31));
+  const QRect box(help->x + 20, help->y + 57, 296, 118);
+  const std::optional<QImage> operation = WaitFor([&]() -> std::optional<QImage> {
+    QImage shot = SettledShot("help-operation");
+    if (shot.copy(box) == rules.copy(box)) return std::nullopt;
+    return shot;
+  });
+  ASSERT_TRUE(operation) << "the page did not change";
+  Keep(*operation, window, "help-operation");
+  ASSERT_TRUE(x_->Click(help->x + 172, help->y + 202));
+  ASSERT_TRUE(WaitUntilOnlyTheMainWindow()) << "OK did not close the help dialog";
+
+  popup = OpenPopup(2, &img, "help-menu-again");
+  ASSERT_TRUE(popup);
+  rows = Rows(img, *popup);
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_TRUE(x_->Click(popup->x + popup->width / 2, Centre(rows[1])));
+  ASSERT_TRUE(WaitFor([&] { return x_->FindViewable("バージョン情報 Quellmar"); }))
+      << "no about box\n"
+      << GameLog();
+  Keep(SettledShot("about"), window, "about");
+  ASSERT_TRUE(x_->TypeKey(0xFF0D));
+  ASSERT_TRUE(WaitUntilOnlyTheMainWindow()) << "Enter did not close the about box";
+  ExpectMainWindowUp();
+
+  // ファイル, QuellMarの終了: the last row.
+  popup = OpenPopup(0, &img, "file-again");
+  ASSERT_TRUE(popup);
+  rows = Rows(img, *popup);
+  ASSERT_GE(rows.size(), 2u);
+  ASSERT_TRUE(x_->Click(popup->x + popup->width / 2, Centre(rows.back())));
   ExpectCleanEnd();
 }
 
