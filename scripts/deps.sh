@@ -6,7 +6,8 @@ purpose=${1:-test}
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libpulse-dev libxcb1-dev fonts-ipafont-gothic)
 if [ "$purpose" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-             xvfb xauth imagemagick libxcb-xtest0-dev pulseaudio pulseaudio-utils)
+             xvfb xauth imagemagick libxcb-xtest0-dev dbus-daemon at-spi2-core libatspi2.0-dev
+             pulseaudio pulseaudio-utils)
 fi
 
 missing=()

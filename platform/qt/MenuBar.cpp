@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
+#include <QTimer>
 
 #include "platform/qt/Window.h"
 
@@ -42,10 +43,18 @@ void ShowOnOpen(QMenu* qmenu, CMenu& popup, int position, CWnd& wnd) {
 
 }  // namespace
 
+// The window whose menu qmenu is: the posted command dies with it.
+QWidget* OwnerWindow(QMenu* qmenu) {
+  QWidget* owner = qmenu;
+  while (owner && qobject_cast<QMenu*>(owner)) owner = owner->parentWidget();
+  return owner ? owner->window() : qmenu;
+}
+
 void FillMenu(QMenu* qmenu, CMenu& menu, CWnd& wnd, UINT message) {
   for (QMenu* sub : qmenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete sub;
   qmenu->clear();
   CWnd* target = &wnd;
+  QWidget* owner = OwnerWindow(qmenu);
   int position = 0;
   for (const CMenu::Item& item : menu.Items()) {
     const QString text = ToQString(item.text);
@@ -65,8 +74,12 @@ void FillMenu(QMenu* qmenu, CMenu& menu, CWnd& wnd, UINT message) {
       action->setEnabled(enabled);
       const UINT id = item.id;
       const WPARAM wParam = message == WM_COMMAND ? MAKEWPARAM(id, CN_COMMAND) : id;
-      QObject::connect(action, &QAction::triggered, qmenu,
-                       [target, message, wParam] { WindowLink::Send(*target, message, wParam); });
+      // Posted, as Windows posts a menu's command: the menu has closed when it runs, and
+      // whoever chose the item (a screen reader too) has its answer before a dialog opens.
+      QObject::connect(action, &QAction::triggered, qmenu, [owner, target, message, wParam] {
+        QTimer::singleShot(
+            0, owner, [target, message, wParam] { WindowLink::Send(*target, message, wParam); });
+      });
     }
     ++position;
   }
@@ -92,8 +105,10 @@ QMenuBar* BuildMenuBar(CWnd& wnd, CMenu& menu, QWidget* parent) {
       bar->addMenu(popup);
     } else {
       const UINT id = item.id;
-      QObject::connect(bar->addAction(text), &QAction::triggered, bar, [target, id] {
-        WindowLink::Send(*target, WM_COMMAND, MAKEWPARAM(id, CN_COMMAND));
+      QObject::connect(bar->addAction(text), &QAction::triggered, bar, [bar, target, id] {
+        QTimer::singleShot(0, bar->window(), [target, id] {
+          WindowLink::Send(*target, WM_COMMAND, MAKEWPARAM(id, CN_COMMAND));
+        });
       });
     }
     ++position;

@@ -13,6 +13,9 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+// AT-SPI, the desktop's accessibility bus, as a screen reader reads it (C, on GLib).
+#include <atspi/atspi.h>
+
 #include <QImage>
 #include <array>
 #include <chrono>
@@ -27,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 extern char** environ;
@@ -419,6 +423,8 @@ class Smoke : public testing::Test {
     if (HasFatalFailure()) return;
     x_.emplace(display_);
     ASSERT_TRUE(x_->ok()) << "cannot connect to " << display_;
+    BeforeGame();
+    if (HasFatalFailure()) return;
 
     // The game reads ranking.txt beside itself: it runs from a folder holding only itself.
     gameDir_ = tmp_.path() / "game";
@@ -436,7 +442,7 @@ class Smoke : public testing::Test {
     const std::string lsanOptions = std::string(lsan && *lsan ? lsan : "") +
                                     (lsan && *lsan ? ":" : "") +
                                     "suppressions=" + suppressions.string();
-    const std::vector<std::string> env = EnvironmentWith({
+    std::vector<std::string> settings = {
         "LSAN_OPTIONS=" + lsanOptions,
         "DISPLAY=" + display_,
         "QT_QPA_PLATFORM=xcb",
@@ -445,9 +451,14 @@ class Smoke : public testing::Test {
         "HOME=" + (tmp_.path() / "home").string(),
         "XDG_CONFIG_HOME=" + (tmp_.path() / "home/.config").string(),
         "XDG_CACHE_HOME=" + (tmp_.path() / "home/.cache").string(),
-    });
+    };
+    settings.insert(settings.end(), extraEnv_.begin(), extraEnv_.end());
+    const std::vector<std::string> env = EnvironmentWith(settings);
     ASSERT_TRUE(game_.Start({(gameDir_ / "Quellmar").string()}, env, tmp_.path() / "game.log"));
   }
+
+  // What a test needs besides the X server before the game starts; it may add to extraEnv_.
+  virtual void BeforeGame() {}
 
   void StartXvfb(const std::string& xvfb) {
     int fds[2];
@@ -563,6 +574,7 @@ class Smoke : public testing::Test {
 
   // Declared so that they go in reverse: the game, the connection, the server, the folder.
   support::TempFolder tmp_{"quellmar-smoke"};
+  std::vector<std::string> extraEnv_;  // more of the game's environment
   Process xvfb_;
   std::string display_;
   std::optional<XConnection> x_;
@@ -791,6 +803,238 @@ TEST_F(SmokeMenus, OpensEveryMenuAndDialogFromTheMenuBarAndExitsFromIt) {
   rows = Rows(img, *popup);
   ASSERT_GE(rows.size(), 2u);
   ASSERT_TRUE(x_->Click(popup->x + popup->width / 2, Centre(rows.back())));
+  ExpectCleanEnd();
+}
+
+// A GLib object held for one scope.
+struct GUnref {
+  void operator()(void* object) const { g_object_unref(object); }
+};
+using Accessible = std::unique_ptr<AtspiAccessible, GUnref>;
+
+std::string NameOf(AtspiAccessible* a) {
+  gchar* name = atspi_accessible_get_name(a, nullptr);
+  std::string text = name ? name : "";
+  g_free(name);
+  return text;
+}
+
+std::string DescriptionOf(AtspiAccessible* a) {
+  atspi_accessible_clear_cache(a);
+  gchar* text = atspi_accessible_get_description(a, nullptr);
+  std::string description = text ? text : "";
+  g_free(text);
+  return description;
+}
+
+// The first accessible below root (depth first, within a few levels) of that role and name.
+Accessible FindAccessible(AtspiAccessible* root, AtspiRole role, const std::string& name,
+                          int depth = 8) {
+  const int n = atspi_accessible_get_child_count(root, nullptr);
+  for (int i = 0; i < n && i < 64; ++i) {
+    Accessible child(atspi_accessible_get_child_at_index(root, i, nullptr));
+    if (!child) continue;
+    if (atspi_accessible_get_role(child.get(), nullptr) == role && NameOf(child.get()) == name) {
+      return child;
+    }
+    if (depth > 0) {
+      if (Accessible found = FindAccessible(child.get(), role, name, depth - 1)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// Runs the accessible's action of that name, as a screen reader does for its user.
+bool DoAction(AtspiAccessible* a, const std::string& action) {
+  AtspiAction* actions = atspi_accessible_get_action_iface(a);
+  if (!actions) return false;
+  bool done = false;
+  const int n = atspi_action_get_n_actions(actions, nullptr);
+  for (int i = 0; i < n && !done; ++i) {
+    gchar* name = atspi_action_get_action_name(actions, i, nullptr);
+    if (name && action == name) done = atspi_action_do_action(actions, i, nullptr);
+    g_free(name);
+  }
+  g_object_unref(actions);
+  return done;
+}
+
+// The game with the accessibility bus of a session bus of the test's own, as a desktop with a
+// screen reader gives it.
+class SmokeAccessibility : public Smoke {
+ protected:
+  void BeforeGame() override {
+    const std::optional<std::string> dbus = support::FindProgram("dbus-daemon");
+    ASSERT_TRUE(dbus) << "dbus-daemon is not installed (apt-get install dbus-daemon)";
+    ASSERT_TRUE(fs::exists("/usr/share/dbus-1/services/org.a11y.Bus.service"))
+        << "at-spi2-core is not installed (apt-get install at-spi2-core)";
+    // The accessibility bus and its registry are started by the session bus on demand; their
+    // sockets go into a runtime folder of ours.
+    runtime_ = tmp_.path() / "a11y";
+    fs::create_directories(runtime_ / "home");
+    fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    const bool started =
+        dbus_.Start({*dbus, "--session", "--nofork",
+                     "--address=unix:path=" + (runtime_ / "bus").string(), "--print-address=3"},
+                    EnvironmentWith({"XDG_RUNTIME_DIR=" + runtime_.string(),
+                                     "HOME=" + (runtime_ / "home").string(), "DISPLAY=" + display_,
+                                     "AT_SPI_BUS_ADDRESS="}),
+                    tmp_.path() / "dbus.log", fds[1]);
+    close(fds[1]);
+    std::string address;
+    const auto deadline = Clock::now() + 10s;
+    while (started && Clock::now() < deadline && address.find('\n') == std::string::npos) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[256];
+      const ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      address.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    ASSERT_NE(address.find('\n'), std::string::npos) << "no session bus:\n"
+                                                     << ReadText(tmp_.path() / "dbus.log");
+    address_ = address.substr(0, address.find('\n'));
+    extraEnv_ = {"DBUS_SESSION_BUS_ADDRESS=" + address_,
+                 "AT_SPI_BUS_ADDRESS=", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"};
+  }
+
+  void TearDown() override {
+    game_.Stop();
+    dbus_.Stop();
+    // The accessibility bus and the registry leave with the session bus.
+    const auto deadline = Clock::now() + 10s;
+    std::vector<int> left;
+    do {
+      left = ProcessesUsing(runtime_.string());
+      if (!left.empty()) std::this_thread::sleep_for(50ms);
+    } while (!left.empty() && Clock::now() < deadline);
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the accessibility bus are left";
+    for (int pid : left) kill(pid, SIGKILL);
+  }
+
+  // Processes of ours whose environment names folder: those that the session bus started.
+  static std::vector<int> ProcessesUsing(const std::string& folder) {
+    std::vector<int> pids;
+    if (folder.empty()) return pids;
+    const std::string mark = "XDG_RUNTIME_DIR=" + folder;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string environ = ReadText(entry.path() / "environ");
+      std::size_t at = 0;
+      for (std::size_t end; (end = environ.find('\0', at)) != std::string::npos; at = end + 1) {
+        if (environ.compare(at, end - at, mark) == 0) {
+          pids.push_back(std::stoi(name));
+          break;
+        }
+      }
+    }
+    return pids;
+  }
+
+  // The game's application on the accessibility bus, once it has registered.
+  Accessible WaitForApplication() {
+    Accessible desktop(atspi_get_desktop(0));
+    const auto deadline = Clock::now() + 20s;
+    while (desktop && Clock::now() < deadline && game_.Running()) {
+      const int n = atspi_accessible_get_child_count(desktop.get(), nullptr);
+      for (int i = 0; i < n; ++i) {
+        Accessible app(atspi_accessible_get_child_at_index(desktop.get(), i, nullptr));
+        if (app && NameOf(app.get()) == "Quellmar") return app;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return nullptr;
+  }
+
+  // Polls until check holds, for up to ten seconds.
+  template <typename Check>
+  bool Eventually(Check check) {
+    const auto deadline = Clock::now() + 10s;
+    while (!check()) {
+      if (Clock::now() > deadline || !game_.Running()) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+
+  Process dbus_;
+  fs::path runtime_;
+  std::string address_;
+};
+
+TEST_F(SmokeAccessibility, AScreenReaderFindsEveryItemAndItsActionsDoWhatClicksDo) {
+  WindowInfo window;
+  ExpectBoardOnScreen(&window);
+  if (HasFatalFailure()) return;
+  // This process reads the game as a screen reader would, on the test's own buses.
+  support::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", address_);
+  support::ScopedEnv noAddress("AT_SPI_BUS_ADDRESS", nullptr);
+  support::ScopedEnv noDisplay("DISPLAY", nullptr);
+  ASSERT_EQ(atspi_init(), 0) << "AT-SPI was started twice in this process";
+  struct Exit {
+    ~Exit() { atspi_exit(); }
+  } exit;
+
+  Accessible app = WaitForApplication();
+  ASSERT_TRUE(app) << "the game did not appear on the accessibility bus\n" << GameLog();
+  Accessible main = FindAccessible(app.get(), ATSPI_ROLE_DIALOG, "Quellmar", 0);
+  ASSERT_TRUE(main);
+  for (const char* title : {"ファイル", "レベル", "ヘルプ"}) {
+    EXPECT_TRUE(FindAccessible(main.get(), ATSPI_ROLE_MENU_ITEM, title)) << title;
+  }
+  for (const char* item : {"新規", "ハイスコア...", "QuellMarの終了", "レベル　１", "レベル　２",
+                           "レベル　３", "遊び方...", "Quellmarについて..."}) {
+    EXPECT_TRUE(FindAccessible(main.get(), ATSPI_ROLE_MENU_ITEM, item)) << item;
+  }
+  EXPECT_TRUE(FindAccessible(main.get(), ATSPI_ROLE_PUSH_BUTTON, "終了"));
+  Accessible board = FindAccessible(main.get(), ATSPI_ROLE_FILLER, "盤面");
+  ASSERT_TRUE(board) << "the board has no accessible name";
+  EXPECT_EQ(DescriptionOf(board.get()), "レベル 1、残り 240 ブロック");
+
+  // A menu item chosen through its action runs its command.
+  Accessible level2 = FindAccessible(main.get(), ATSPI_ROLE_MENU_ITEM, "レベル　２");
+  ASSERT_TRUE(level2 && DoAction(level2.get(), "Press"));
+  EXPECT_TRUE(Eventually([&] {
+    return DescriptionOf(board.get()) == "レベル 2、残り 375 ブロック";
+  })) << DescriptionOf(board.get());
+
+  // The help dialog: the radio button's toggle action switches the page.
+  Accessible howTo = FindAccessible(main.get(), ATSPI_ROLE_MENU_ITEM, "遊び方...");
+  ASSERT_TRUE(howTo && DoAction(howTo.get(), "Press"));
+  Accessible help;
+  ASSERT_TRUE(Eventually([&] {
+    help = FindAccessible(app.get(), ATSPI_ROLE_DIALOG, "遊び方HELP", 0);
+    return help != nullptr;
+  })) << "no help dialog";
+  Accessible box = FindAccessible(help.get(), ATSPI_ROLE_TEXT, "遊び方HELP");
+  ASSERT_TRUE(box) << "the page's box has no accessible name";
+  auto boxText = [&] {
+    AtspiText* text = atspi_accessible_get_text_iface(box.get());
+    if (!text) return std::string();
+    gchar* all = atspi_text_get_text(text, 0, -1, nullptr);
+    std::string utf8 = all ? all : "";
+    g_free(all);
+    g_object_unref(text);
+    return utf8;
+  };
+  EXPECT_EQ(boxText().rfind("・クエルマーは", 0), 0u) << boxText();
+  Accessible operation = FindAccessible(help.get(), ATSPI_ROLE_RADIO_BUTTON, "操作");
+  ASSERT_TRUE(operation && DoAction(operation.get(), "Toggle"));
+  EXPECT_TRUE(Eventually([&] { return boxText().rfind("　[ファイル]-[新規]", 0) == 0; }))
+      << boxText();
+  EXPECT_TRUE(FindAccessible(help.get(), ATSPI_ROLE_RADIO_BUTTON, "ルール"));
+  Accessible ok = FindAccessible(help.get(), ATSPI_ROLE_PUSH_BUTTON, "OK");
+  ASSERT_TRUE(ok && DoAction(ok.get(), "Press"));
+  EXPECT_TRUE(Eventually([&] { return !x_->FindViewable("遊び方HELP"); }));
+
+  // And the game ends through its exit item.
+  Accessible exitItem = FindAccessible(main.get(), ATSPI_ROLE_MENU_ITEM, "QuellMarの終了");
+  ASSERT_TRUE(exitItem && DoAction(exitItem.get(), "Press"));
   ExpectCleanEnd();
 }
 

@@ -60,6 +60,8 @@ TEST(Accessibility, AMenuItemsPressActionRunsItsCommand) {
     ASSERT_NE(level3, nullptr);
     ASSERT_NE(level3->actionInterface(), nullptr);
     level3->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(dlg.level, 1) << "the command is posted";
+    QApplication::processEvents();
     EXPECT_EQ(dlg.level, 3);
     EXPECT_EQ(dlg.cellWidth, 15);
 
@@ -74,6 +76,8 @@ TEST(Accessibility, AMenuItemsPressActionRunsItsCommand) {
     MenuItem(bar, 2, "遊び方...")
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_FALSE(opened) << "the action returns before the dialog opens";
+    QApplication::processEvents();
     EXPECT_TRUE(opened);
   });
 }

@@ -46,6 +46,8 @@ bool Choose(CWnd& dlg, int index, const QString& text) {
     return false;
   }
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+  // The command is posted: it runs once the event loop has it.
+  QApplication::processEvents();
   return true;
 }
 

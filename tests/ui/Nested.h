@@ -29,10 +29,11 @@ inline QDialog* Above(QWidget* below) {
 // the action that opens the dialog. *seen (if given) tells whether one opened.
 inline void WhenOpens(QWidget* below, std::function<void(QDialog*)> act, bool* seen = nullptr) {
   if (seen) *seen = false;
-  auto* poll = new QTimer;
-  auto* clock = new QElapsedTimer;
-  clock->start();
-  QObject::connect(poll, &QTimer::timeout, [=] {
+  // Gone with below, so that a dialog of a later test is never taken for this one.
+  auto* poll = new QTimer(below);
+  QElapsedTimer clock;
+  clock.start();
+  QObject::connect(poll, &QTimer::timeout, poll, [=] {
     if (QDialog* dialog = Above(below)) {
       poll->stop();
       if (seen) *seen = true;
@@ -41,12 +42,11 @@ inline void WhenOpens(QWidget* below, std::function<void(QDialog*)> act, bool* s
         ADD_FAILURE() << "the dialog was left open";
         dialog->done(static_cast<int>(modal::kLeftOpen));
       }
-    } else if (clock->elapsed() < 5000) {
+    } else if (clock.elapsed() < 5000) {
       return;
     }
     poll->stop();
     poll->deleteLater();
-    delete clock;
   });
   poll->start(5);
 }
