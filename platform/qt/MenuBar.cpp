@@ -5,23 +5,12 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProxyStyle>
 #include <QTimer>
 
 #include "platform/qt/Window.h"
 
 namespace platform::qt {
 namespace {
-
-// The application's style, but a tap of Alt highlights the menu bar, as on Windows.
-class AltKeyStyle : public QProxyStyle {
- public:
-  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                QStyleHintReturn* returned) const override {
-    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
-    return QProxyStyle::styleHint(hint, option, widget, returned);
-  }
-};
 
 LPARAM PopupParam(int position, bool systemMenu) {
   return static_cast<LPARAM>(static_cast<std::uint16_t>(position) |
@@ -90,9 +79,6 @@ QMenuBar* BuildMenuBar(CWnd& wnd, CMenu& menu, QWidget* parent) {
   // In the window, as on Windows, never moved to a desktop's global menu.
   bar->setNativeMenuBar(false);
   bar->setFont(QApplication::font("QMenuBar"));
-  auto* style = new AltKeyStyle;
-  style->setParent(bar);
-  bar->setStyle(style);
   CWnd* target = &wnd;
   int position = 0;
   for (const CMenu::Item& item : menu.Items()) {

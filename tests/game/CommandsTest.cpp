@@ -161,4 +161,36 @@ TEST_F(Commands, EntriesThatOpenPopupsAreNeitherCheckedNorGreyed) {
       << "the walk does not enter a popup";
 }
 
+TEST(CommandsMap, HoldsItsEntriesInTheirOrderBeforeTheBaseDialogs) {
+  struct Entry {
+    UINT message, code, id;
+  };
+  // 137, the high-score command, comes with the ranking view, right after 133.
+  const Entry want[] = {{WM_SYSCOMMAND, 0, 0},
+                        {WM_PAINT, 0, 0},
+                        {WM_QUERYDRAGICON, 0, 0},
+                        {WM_LBUTTONDOWN, 0, 0},
+                        {WM_COMMAND, CN_COMMAND, ID_EXIT},
+                        {WM_COMMAND, CN_COMMAND, ID_LEVEL1},
+                        {WM_COMMAND, CN_COMMAND, ID_LEVEL2},
+                        {WM_COMMAND, CN_COMMAND, ID_LEVEL3},
+                        {WM_COMMAND, CN_COMMAND, ID_HOW_TO_PLAY},
+                        {WM_COMMAND, CN_COMMAND, ID_ABOUT},
+                        {WM_COMMAND, CN_UPDATE_COMMAND_UI, ID_LEVEL1},
+                        {WM_COMMAND, CN_UPDATE_COMMAND_UI, ID_LEVEL2},
+                        {WM_COMMAND, CN_UPDATE_COMMAND_UI, ID_LEVEL3},
+                        {WM_COMMAND, CN_COMMAND, ID_NEW_GAME},
+                        {WM_INITMENUPOPUP, 0, 0}};
+  const AFX_MSGMAP* map = CGameDlg::GetThisMessageMap();
+  std::size_t n = 0;
+  for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->sig != AfxSig::end; ++e, ++n) {
+    ASSERT_LT(n, std::size(want));
+    EXPECT_EQ(e->message, want[n].message) << "entry " << n + 1;
+    EXPECT_EQ(e->code, want[n].code) << "entry " << n + 1;
+    EXPECT_EQ(e->id, want[n].id) << "entry " << n + 1;
+  }
+  EXPECT_EQ(n, std::size(want));
+  EXPECT_EQ(map->pfnGetBaseMap(), CDialog::GetThisMessageMap());
+}
+
 }  // namespace

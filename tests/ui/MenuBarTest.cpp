@@ -325,15 +325,32 @@ TEST(MenuBar, EveryPopupAndTheSystemMenuAnnounceThemselvesBeforeTheyOpen) {
   EXPECT_EQ(dlg.seen[3].items, 2) << "move and close, as this dialog adds nothing";
 }
 
-TEST(MenuBar, F10OpensTheFirstPopup) {
+struct KeyCase {
+  const char* name;
+  std::vector<Qt::Key> keys;
+};
+
+class MenuBarKeys : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(MenuBarKeys, ReachTheFirstPopup) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
-    QTest::keyClick(platform::FrameOf(dlg), Qt::Key_F10);
+    QDialog* frame = platform::FrameOf(dlg);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame, 2000));
+    QWindow* window = frame->windowHandle();
+    for (Qt::Key key : GetParam().keys) QTest::keyClick(window, key);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu, Bar(dlg)->actions().first()->menu());
+    EXPECT_EQ(Texts(menu).first(), QString("新規"));
     menu->close();
   });
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, MenuBarKeys,
+                         testing::Values(KeyCase{"F10", {Qt::Key_F10}},
+                                         KeyCase{"AltThenDown", {Qt::Key_Alt, Qt::Key_Down}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
