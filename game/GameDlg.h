@@ -10,6 +10,9 @@
 #include "ranking/LevelRanking.h"
 #include "res/resource.h"
 
+class CCmdUI;
+class CMenu;
+
 class CGameDlg : public CDialog {
  public:
   static constexpr int kGridSize = 50;
@@ -36,6 +39,10 @@ class CGameDlg : public CDialog {
   int RecordScore();
 
   BOOL OnInitDialog() override;
+
+  // What a screen reader says of the board.
+  CString GetAccessibleName() const override;
+  CString GetAccessibleDescription() const override;
 
   // In the order of the dialog's declaration.
   HICON appIcon;
@@ -70,10 +77,26 @@ class CGameDlg : public CDialog {
   void OnPaint();
   HICON OnQueryDragIcon();
 
+  // Commands and menus.
+  void OnSysCommand(UINT id, LPARAM lParam);
+  void OnExit();
+  void OnHighScore();
+  void OnLevel1();
+  void OnLevel2();
+  void OnLevel3();
+  void OnHowToPlay();
+  void OnAbout();
+  void OnUpdateLevel1(CCmdUI* cmdUI);
+  void OnUpdateLevel2(CCmdUI* cmdUI);
+  void OnUpdateLevel3(CCmdUI* cmdUI);
+  void OnNewGame();
+  void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
+
   DECLARE_MESSAGE_MAP()
 
  private:
   void MeasureBoardArea();
+  void ChangeLevel(int n);
 };
 
 // ranking.txt in the folder of the executable at exePath (file-system bytes).

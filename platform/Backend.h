@@ -72,6 +72,9 @@ class NativeWindow {
 
   virtual CString GetText() const = 0;
   virtual void SetText(const CString& text) = 0;
+  // A radio button's state: 1 when selected, else 0. Setting it notifies nothing.
+  virtual int GetCheck() const = 0;
+  virtual void SetCheck(int check) = 0;
   // Repaints the client area: at once when now is true, else at the next chance.
   virtual void Repaint(bool now) = 0;
   // Screen and client rectangles in pixels, as the framework reports them.
@@ -113,6 +116,8 @@ struct WindowLink {
   // A message from the window system. This is where the toolkit calls into the game, so an
   // exception stops here: it is reported and every dialog is ended.
   static LRESULT Send(CWnd& wnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  // The window's accessible name or description from the front (empty: none of its own).
+  static CString AccessibleText(CWnd& wnd, bool description);
   // True once an exception has ended the run: no dialog or message box opens any more.
   static bool Abandoned();
   // A new outermost dialog starts: what ended the last run is forgotten.

@@ -4,14 +4,23 @@
 
 #include "platform/Win.h"
 
+class CCmdUI;
+class CMenu;
 class CWnd;
+
+// The notification codes of command entries that are no window message: a command, and the
+// request to update a command's menu item (CCmdUI::DoUpdate).
+#define CN_COMMAND 0U
+#define CN_UPDATE_COMMAND_UI 0xFFFFFFFFU
 
 enum class AfxSig {
   end,
-  v_v,     // void ()
-  v_u_pt,  // void (UINT flags, CPoint point)
-  v_u_l,   // void (UINT id, LPARAM)
-  h_v,     // HICON ()
+  v_v,      // void ()
+  v_u_pt,   // void (UINT flags, CPoint point)
+  v_u_l,    // void (UINT id, LPARAM)
+  h_v,      // HICON ()
+  v_m_u_b,  // void (CMenu* popup, UINT index, BOOL sysMenu)
+  cmdui,    // void (CCmdUI*)
 };
 
 // The handler of an entry, in the one member that its AfxSig names.
@@ -20,11 +29,13 @@ struct AFX_PMSG {
   void (CWnd::*v_u_pt)(UINT, CPoint) = nullptr;
   void (CWnd::*v_u_l)(UINT, LPARAM) = nullptr;
   HICON (CWnd::*h_v)() = nullptr;
+  void (CWnd::*v_m_u_b)(CMenu*, UINT, BOOL) = nullptr;
+  void (CWnd::*cmdui)(CCmdUI*) = nullptr;
 };
 
 struct AFX_MSGMAP_ENTRY {
   UINT message;
-  UINT code;  // WM_COMMAND: the notification code (0 for menu commands and BN_CLICKED)
+  UINT code;  // WM_COMMAND: the notification code (CN_COMMAND for menu commands, BN_CLICKED)
   UINT id;
   AfxSig sig;
   AFX_PMSG pfn;
@@ -73,3 +84,11 @@ struct AFX_MSGMAP {
 #define ON_CONTROL(code, id, member) \
   {WM_COMMAND, code, id, AFX_HANDLER(v_v, void(CWnd::*)(), member)},
 #define ON_BN_CLICKED(id, member) ON_CONTROL(BN_CLICKED, id, member)
+#define ON_WM_INITMENUPOPUP() \
+  {WM_INITMENUPOPUP, 0, 0,    \
+   AFX_HANDLER(v_m_u_b, void(CWnd::*)(CMenu*, UINT, BOOL), OnInitMenuPopup)},
+#define ON_UPDATE_COMMAND_UI(id, member) \
+  {WM_COMMAND, CN_UPDATE_COMMAND_UI, id, AFX_HANDLER(cmdui, void(CWnd::*)(CCmdUI*), member)},
+
+// The entry of map or of its bases that handles command id with notification code, or null.
+const AFX_MSGMAP_ENTRY* AfxFindCommandEntry(const AFX_MSGMAP* map, UINT code, UINT id);

@@ -39,6 +39,19 @@ struct DialogTemplate {
   std::vector<DialogItem> items;  // template order, which is the tab order
 };
 
+// A menu: its items in order, each a command, a separator or a popup with items of its own.
+struct MenuItemTemplate {
+  UINT flags;  // MF_STRING, MF_SEPARATOR or MF_POPUP, with MF_CHECKED and MF_GRAYED
+  UINT id;     // 0 for separators and popups
+  const char* text;
+  std::vector<MenuItemTemplate> items;  // a popup's items
+};
+
+struct MenuTemplate {
+  int id;
+  std::vector<MenuItemTemplate> items;
+};
+
 // An icon resource: the bytes of an .ico file.
 struct IconResource {
   const unsigned char* bytes;
@@ -49,6 +62,7 @@ struct IconResource {
 const DialogTemplate* FindDialogTemplate(int id);
 const char* FindStringResource(int id);
 const IconResource* FindIconResource(int id);
+const MenuTemplate* FindMenuTemplate(int id);
 
 }  // namespace platform
 
@@ -72,6 +86,7 @@ const IconResource* FindIconResource(int id);
 #define WS_EX_APPWINDOW 0x00040000U
 #define BS_DEFPUSHBUTTON 0x00000001U
 #define BS_GROUPBOX 0x00000007U
+#define BS_RADIOBUTTON 0x00000004U
 #define BS_AUTORADIOBUTTON 0x00000009U
 #define BS_TYPEMASK 0x0000000FU
 #define SS_LEFT 0x00000000U
@@ -85,4 +100,15 @@ const IconResource* FindIconResource(int id);
 #define ES_READONLY 0x00000800U
 #define LVS_REPORT 0x00000001U
 #define LVS_ALIGNLEFT 0x00000800U
+// Menu item flags.
+#define MF_STRING 0x0000U
+#define MF_ENABLED 0x0000U
+#define MF_UNCHECKED 0x0000U
+#define MF_BYCOMMAND 0x0000U
+#define MF_GRAYED 0x0001U
+#define MF_DISABLED 0x0002U
+#define MF_CHECKED 0x0008U
+#define MF_POPUP 0x0010U
+#define MF_BYPOSITION 0x0400U
+#define MF_SEPARATOR 0x0800U
 #endif

@@ -60,6 +60,13 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
           *result = reinterpret_cast<LRESULT>((this->*e->pfn.h_v)());
           break;
         }
+        case AfxSig::v_m_u_b: {
+          // WM_INITMENUPOPUP: the popup, and its position and the system-menu flag.
+          (this->*e->pfn.v_m_u_b)(reinterpret_cast<CMenu*>(wParam), LOWORD(lParam),
+                                  HIWORD(lParam) ? TRUE : FALSE);
+          break;
+        }
+        case AfxSig::cmdui:  // reached through CCmdUI::DoUpdate only
         case AfxSig::end:
           break;
       }
@@ -222,6 +229,18 @@ LRESULT WindowLink::Send(CWnd& wnd, UINT message, WPARAM wParam, LPARAM lParam) 
     Abandon("unknown exception");
   }
   return 0;
+}
+
+CString WindowLink::AccessibleText(CWnd& wnd, bool description) {
+  if (abandoned) return CString();
+  try {
+    return description ? wnd.GetAccessibleDescription() : wnd.GetAccessibleName();
+  } catch (const std::exception& e) {
+    Abandon(e.what());
+  } catch (...) {
+    Abandon("unknown exception");
+  }
+  return CString();
 }
 
 bool WindowLink::Abandoned() { return abandoned; }

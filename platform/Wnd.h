@@ -61,6 +61,10 @@ class CWnd {
   // The real window while one exists (DoModal is running), else null.
   platform::NativeWindow* Native() const { return window_; }
 
+  // What a screen reader says of the window; empty leaves it to the window's caption.
+  virtual CString GetAccessibleName() const { return CString(); }
+  virtual CString GetAccessibleDescription() const { return CString(); }
+
  protected:
   // What the window system does with a message that no handler took (or that one passed on).
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -97,6 +101,7 @@ class CDialog : public CWnd {
   // Runs the data exchange: from the controls into the members when saveAndValidate is
   // TRUE, from the members into the controls when it is FALSE.
   BOOL UpdateData(BOOL saveAndValidate = TRUE);
+  UINT TemplateId() const { return templateId_; }
 
  protected:
   virtual void OnOK();
@@ -142,3 +147,7 @@ void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 // At most maxChars bytes: towards the controls it limits the edit box that DDX_Text just
 // bound; from them a longer value fails the exchange with the framework's message.
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int maxChars);
+// Binds the radio group that starts at control id to value: the index of the selected button
+// among the group's radio buttons, -1 when none is selected. The group runs in template order
+// up to the next control with WS_GROUP; other controls in it are skipped.
+void DDX_Radio(CDataExchange* pDX, int id, int& value);

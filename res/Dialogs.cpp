@@ -2,6 +2,10 @@
 #include "platform/Resources.h"
 #include "res/resource.h"
 
+// A resource named by its number in a control's text, as "#128".
+#define QUELLMAR_NUMBER_TEXT(id) QUELLMAR_NUMBER_TEXT_(id)
+#define QUELLMAR_NUMBER_TEXT_(id) "#" #id
+
 namespace platform {
 namespace {
 
@@ -58,10 +62,63 @@ const DialogTemplate kRankingDialog{
          WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_ALIGNLEFT},
     }};
 
+const DialogTemplate kHelpDialog{
+    IDD_HELP,
+    0,
+    0,
+    227,
+    149,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    0,
+    0,
+    "遊び方HELP",
+    10,
+    "MS UI Gothic",
+    400,
+    false,
+    128,
+    {
+        {ItemClass::Button, IDOK, "OK", 90, 128, 50, 14,
+         WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {ItemClass::Edit, IDC_HELP_TEXT, "", 11, 36, 202, 83,
+         WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_READONLY},
+        {ItemClass::Button, IDC_RULES_PAGE, "ルール", 18, 16, 36, 10,
+         WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON},
+        {ItemClass::Button, IDC_OPERATION_PAGE, "操作", 74, 16, 32, 10,
+         WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON},
+        {ItemClass::Button, -1, "", 12, 8, 116, 21, WS_CHILD | WS_VISIBLE | BS_GROUPBOX},
+    }};
+
+const DialogTemplate kAboutBox{
+    IDD_ABOUTBOX,
+    0,
+    0,
+    235,
+    55,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    0,
+    0,
+    "バージョン情報 Quellmar",
+    9,
+    "MS UI Gothic",
+    0,
+    false,
+    1,
+    {
+        {ItemClass::Static, -1, QUELLMAR_NUMBER_TEXT(IDR_MAINFRAME), 11, 17, 20, 20,
+         WS_CHILD | WS_VISIBLE | SS_ICON},
+        {ItemClass::Static, -1, "Quellmar Version 1.0", 40, 10, 119, 8,
+         WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX},
+        {ItemClass::Static, -1, "(C) 2026 Quellmar 開発チーム", 40, 25, 119, 8,
+         WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT},
+        {ItemClass::Button, IDOK, "OK", 178, 7, 50, 16,
+         WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    }};
+
 }  // namespace
 
 const DialogTemplate* FindDialogTemplate(int id) {
-  for (const DialogTemplate* t : {&kMainDialog, &kRankingDialog}) {
+  for (const DialogTemplate* t : {&kMainDialog, &kRankingDialog, &kHelpDialog, &kAboutBox}) {
     if (t->id == id) return t;
   }
   return nullptr;

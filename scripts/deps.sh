@@ -6,7 +6,8 @@ purpose=${1:-test}
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libpulse-dev libxcb1-dev libfontconfig-dev fonts-ipafont-gothic)
 if [ "$purpose" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-             xvfb xauth imagemagick pulseaudio pulseaudio-utils g++-mingw-w64-i686
+             xvfb xauth imagemagick libxcb-xtest0-dev dbus-daemon at-spi2-core libatspi2.0-dev
+             pulseaudio pulseaudio-utils g++-mingw-w64-i686
              binutils-mingw-w64-i686 desktop-file-utils appstream python3)
 fi
 

@@ -1,17 +1,108 @@
 // The controls of a dialog template as Qt widgets, one entry of the table per item class.
 #include "platform/qt/Controls.h"
 
+#include <QButtonGroup>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <optional>
 
+#include "platform/Gdi.h"
 #include "platform/qt/Painting.h"
 #include "platform/qt/Window.h"
 
 namespace platform::qt {
 namespace {
+
+// A radio button that notifies BN_CLICKED whenever the user selects it: by a click, by the
+// keyboard or through a screen reader's toggle action, and again on a click when it is
+// selected already. SetCheck from the program notifies nothing.
+class RadioButton : public QRadioButton {
+ public:
+  RadioButton(const QString& text, CWnd& dialog, int id, QWidget* parent)
+      : QRadioButton(text, parent) {
+    CWnd* wnd = &dialog;
+    auto notify = [wnd, id] { WindowLink::Send(*wnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED)); };
+    // A click selects the button between pressed and released; clicked follows.
+    connect(this, &QAbstractButton::pressed, this, [this] { clicking_ = true; });
+    connect(this, &QAbstractButton::released, this, [this] { clicking_ = false; });
+    connect(this, &QAbstractButton::clicked, this, notify);
+    connect(this, &QAbstractButton::toggled, this, [this, notify](bool on) {
+      if (on && !clicking_ && !quiet_) notify();
+    });
+  }
+
+  void SetCheckQuietly(bool on) {
+    quiet_ = true;
+    QButtonGroup* group = this->group();
+    // An exclusive group keeps one button selected; the program may clear them all.
+    const bool exclusive = group && group->exclusive();
+    if (!on && exclusive) group->setExclusive(false);
+    setChecked(on);
+    if (!on && exclusive) group->setExclusive(true);
+    quiet_ = false;
+  }
+
+ private:
+  bool clicking_ = false;
+  bool quiet_ = false;
+};
+
+// A multi-line edit box as Windows shows one: CR LF breaks a line, and the box wraps long
+// lines unless it scrolls sideways. A box without scroll bars still scrolls with the caret
+// and the wheel, so no text is out of reach.
+class MultiLineEdit : public QPlainTextEdit {
+ public:
+  MultiLineEdit(std::uint32_t style, QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(true);
+    setReadOnly((style & ES_READONLY) != 0);
+    if (style & ES_READONLY) {
+      setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+      // Read-only boxes show the dialog's face, as Windows draws them.
+      QPalette p = palette();
+      p.setColor(QPalette::Base, p.color(QPalette::Window));
+      setPalette(p);
+    }
+    setLineWrapMode((style & ES_AUTOHSCROLL) ? NoWrap : WidgetWidth);
+    setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
+                                                    : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn
+                                                      : Qt::ScrollBarAlwaysOff);
+    if (!(style & WS_BORDER)) setFrameShape(QFrame::NoFrame);
+    document()->setDocumentMargin(2);
+  }
+
+  void SetText(const CString& text) {
+    setPlainText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  }
+  std::optional<CString> Text() const {
+    return FromQString(toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+  }
+};
+
+// An icon static: the icon at its standard size, which sets the control's size.
+class IconStatic : public QWidget {
+ public:
+  IconStatic(HICON icon, QWidget* parent) : QWidget(parent), icon_(ToQIcon(icon)) {
+    const int size = GetSystemMetrics(SM_CXICON);
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    icon_.paint(&p, rect());
+  }
+
+ private:
+  QIcon icon_;
+};
 
 // A group box as Windows draws it: an etched frame and the title, nothing inside, so the
 // dialog's own painting shows through untouched.
@@ -80,18 +171,48 @@ QWidget* MakeButton(DialogWindow& dialog, const DialogItem& item, QWidget* paren
       });
       return button;
     }
+    case BS_AUTORADIOBUTTON: {
+      auto* radio = new RadioButton(ToQString(text), dialog.Wnd(), item.id, parent);
+      dialog.RadioGroup()->addButton(radio);
+      return radio;
+    }
     default:
       return nullptr;
   }
 }
 
+// A resource named by its number, as "#128".
+std::optional<UINT> ResourceNumber(const char* text) {
+  if (!text || text[0] != '#' || !text[1]) return std::nullopt;
+  UINT n = 0;
+  for (const char* c = text + 1; *c; ++c) {
+    if (*c < '0' || *c > '9' || n > 0xFFFF) return std::nullopt;
+    n = n * 10 + static_cast<UINT>(*c - '0');
+  }
+  return n;
+}
+
 QWidget* MakeStatic(DialogWindow&, const DialogItem& item, QWidget* parent) {
+  if ((item.style & SS_TYPEMASK) == SS_ICON) {
+    const std::optional<UINT> id = ResourceNumber(item.text);
+    HICON icon = id ? ::LoadIcon(*id) : nullptr;
+    return icon ? new IconStatic(icon, parent) : nullptr;
+  }
   if ((item.style & SS_TYPEMASK) != SS_LEFT) return nullptr;
   auto* label = new QLabel(StaticText(CString::Text(item.text), item.style), parent);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setWordWrap(true);  // SS_LEFT breaks lines that are too long for it
   return label;
+}
+
+// A multi-line box here; a single-line box is the name box of EditBox.cpp.
+QWidget* MakeAnyEdit(DialogWindow& dialog, const DialogItem& item, QWidget* parent) {
+  if (!(item.style & ES_MULTILINE)) return MakeEdit(dialog, item, parent);
+  auto* box = new MultiLineEdit(item.style, parent);
+  // A box has no text of its own to be named by; it is named after its dialog.
+  box->setAccessibleName(dialog.Frame()->windowTitle());
+  return box;
 }
 
 using Factory = QWidget* (*)(DialogWindow&, const DialogItem&, QWidget*);
@@ -104,7 +225,7 @@ struct ClassEntry {
 constexpr ClassEntry kClasses[] = {
     {ItemClass::Button, &MakeButton},
     {ItemClass::Static, &MakeStatic},
-    {ItemClass::Edit, &MakeEdit},
+    {ItemClass::Edit, &MakeAnyEdit},
     {ItemClass::ListView, &MakeListView},
 };
 
@@ -122,6 +243,9 @@ CString ControlWindow::GetText() const {
   if (auto* edit = qobject_cast<QLineEdit*>(widget_)) {
     return FromQString(edit->text()).value_or(text_);
   }
+  if (auto* box = dynamic_cast<MultiLineEdit*>(widget_.data())) {
+    if (std::optional<CString> text = box->Text()) return *text;
+  }
   return text_;
 }
 
@@ -131,11 +255,22 @@ void ControlWindow::SetText(const CString& text) {
     edit->setText(ToQString(text));
   } else if (auto* label = qobject_cast<QLabel*>(widget_)) {
     label->setText(StaticText(text, style_));
-  } else if (auto* button = qobject_cast<QPushButton*>(widget_)) {
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget_)) {
     button->setText(ToQString(text));
   } else if (auto* box = dynamic_cast<GroupBox*>(widget_.data())) {
     box->SetTitle(StaticText(text, style_));
+  } else if (auto* edit = dynamic_cast<MultiLineEdit*>(widget_.data())) {
+    edit->SetText(text);
   }
+}
+
+int ControlWindow::GetCheck() const {
+  auto* radio = dynamic_cast<RadioButton*>(widget_.data());
+  return radio && radio->isChecked() ? 1 : 0;
+}
+
+void ControlWindow::SetCheck(int check) {
+  if (auto* radio = dynamic_cast<RadioButton*>(widget_.data())) radio->SetCheckQuietly(check != 0);
 }
 
 }  // namespace platform::qt

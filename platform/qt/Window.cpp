@@ -1,10 +1,14 @@
 #include "platform/qt/Window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -52,6 +56,7 @@ class Surface : public QWidget {
   Surface(DialogWindow& w, QWidget* parent) : QWidget(parent), w_(w) {
     setAutoFillBackground(true);  // every repaint erases first
   }
+  DialogWindow& Window() const { return w_; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -75,6 +80,30 @@ class Surface : public QWidget {
   DialogWindow& w_;
 };
 
+// The client area as a screen reader sees it: the name and description that the dialog gives
+// it, else the toolkit's own.
+class SurfaceAccessible : public QAccessibleWidget {
+ public:
+  SurfaceAccessible(Surface* surface) : QAccessibleWidget(surface), surface_(surface) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name || t == QAccessible::Description) {
+      const CString own =
+          WindowLink::AccessibleText(surface_->Window().Wnd(), t == QAccessible::Description);
+      if (!own.IsEmpty()) return ToQString(own);
+    }
+    return QAccessibleWidget::text(t);
+  }
+
+ private:
+  Surface* surface_;
+};
+
+QAccessibleInterface* SurfaceAccessibleFactory(const QString&, QObject* object) {
+  auto* surface = dynamic_cast<Surface*>(object);
+  return surface ? new SurfaceAccessible(surface) : nullptr;
+}
+
 // The top-level window: Esc, the close box and Alt+Space take the framework's routes.
 class FrameWidget : public QDialog {
  public:
@@ -91,6 +120,13 @@ class FrameWidget : public QDialog {
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Space && e->modifiers() == Qt::AltModifier) {
       w_.ShowSystemMenu(w_.Client()->mapToGlobal(QPoint(0, 0)));
+      return;
+    }
+    // F10 opens the menu bar's first popup, as desktop programs do.
+    QMenuBar* bar = w_.MenuBar();
+    if (e->key() == Qt::Key_F10 && e->modifiers() == Qt::NoModifier && bar &&
+        !bar->actions().isEmpty()) {
+      bar->setActiveAction(bar->actions().first());
       return;
     }
     QDialog::keyPressEvent(e);
@@ -139,6 +175,8 @@ DialogWindow::DialogWindow(CDialog& dialog, CWnd* owner) : wnd_(dialog), owner_(
 
 std::unique_ptr<DialogWindow> DialogWindow::Build(CDialog& dlg, const DialogTemplate& t,
                                                   CWnd* owner) {
+  static const bool accessible = (QAccessible::installFactory(&SurfaceAccessibleFactory), true);
+  (void)accessible;
   std::unique_ptr<DialogWindow> w(new DialogWindow(dlg, owner));
   Qt::WindowFlags flags =
       Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
@@ -151,9 +189,21 @@ std::unique_ptr<DialogWindow> DialogWindow::Build(CDialog& dlg, const DialogTemp
 
   const int width = DluX(t.x + t.cx) - DluX(t.x);
   const int height = DluY(t.y + t.cy) - DluY(t.y);
+  // The menu bar lies outside the client area: the window grows by it.
+  int barHeight = 0;
+  if (t.menu) {
+    w->menu_ = std::make_unique<CMenu>();
+    if (!w->menu_->LoadMenu(static_cast<UINT>(t.menu))) {
+      std::fprintf(stderr, "dialog %d: menu %d does not exist\n", t.id, t.menu);
+      return nullptr;
+    }
+    w->menuBar_ = BuildMenuBar(dlg, *w->menu_, w->frame_);
+    barHeight = w->menuBar_->sizeHint().height();
+    w->menuBar_->setGeometry(0, 0, width, barHeight);
+  }
   w->client_ = new Surface(*w, w->frame_);
-  w->client_->setGeometry(0, 0, width, height);
-  w->frame_->setFixedSize(width, height);
+  w->client_->setGeometry(0, barHeight, width, height);
+  w->frame_->setFixedSize(width, height + barHeight);
   w->windowPos_ = QPoint(DluX(t.x), DluY(t.y));
 
   if (t.style & WS_SYSMENU) {
@@ -165,6 +215,7 @@ std::unique_ptr<DialogWindow> DialogWindow::Build(CDialog& dlg, const DialogTemp
   QWidget* previous = nullptr;
   std::vector<QWidget*> built;
   for (const DialogItem& item : t.items) {
+    if (item.style & WS_GROUP) w->radioGroup_ = nullptr;
     QWidget* control = BuildControl(*w, item, w->client_);
     if (!control) {
       std::fprintf(stderr, "dialog %d: control %d of class %s (style 0x%08X) cannot be built\n",
@@ -179,7 +230,8 @@ std::unique_ptr<DialogWindow> DialogWindow::Build(CDialog& dlg, const DialogTemp
       w->tabStops_.push_back(control);
       previous = control;
     } else {
-      control->setFocusPolicy(Qt::NoFocus);
+      // Clicks and a radio group's arrow keys still reach it, the Tab key does not.
+      control->setFocusPolicy(static_cast<Qt::FocusPolicy>(control->focusPolicy() & ~Qt::TabFocus));
     }
     if (item.id != -1) {
       auto native = std::make_unique<ControlWindow>(*w, control, item);
@@ -210,18 +262,29 @@ void DialogWindow::Repaint(bool now) {
     client_->repaint();
   else
     client_->update();
+  // What the client area shows has changed, and with it what a screen reader says of it.
+  if (QAccessible::isActive()) {
+    QAccessibleEvent event(client_, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 QPoint DialogWindow::ClientOriginOnScreen() const {
   return frame_->isVisible() ? client_->mapToGlobal(QPoint(0, 0))
-                             : windowPos_ + QPoint(kBorder, kBorder + kCaption);
+                             : windowPos_ + QPoint(kBorder, kBorder + kCaption + client_->y());
 }
 
 CRect DialogWindow::WindowRect() const {
   const QPoint o = ClientOriginOnScreen();
   const QSize s = client_->size();
-  return {o.x() - kBorder, o.y() - kBorder - kCaption, o.x() + s.width() + kBorder,
+  // client_->y() is the menu bar's height.
+  return {o.x() - kBorder, o.y() - kBorder - kCaption - client_->y(), o.x() + s.width() + kBorder,
           o.y() + s.height() + kBorder};
+}
+
+QButtonGroup* DialogWindow::RadioGroup() {
+  if (!radioGroup_) radioGroup_ = new QButtonGroup(frame_);
+  return radioGroup_;
 }
 
 CRect DialogWindow::ClientRect() const { return {0, 0, client_->width(), client_->height()}; }
@@ -257,17 +320,11 @@ bool DialogWindow::IsOnControl(QPoint clientPos) const {
 
 void DialogWindow::ShowSystemMenu(QPoint globalPos) {
   if (!systemMenu_) return;
+  WindowLink::Send(wnd_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(systemMenu_.get()),
+                   static_cast<LPARAM>(1) << 16);
+  if (WindowLink::Abandoned() || ended_) return;
   QMenu menu(frame_);
-  for (const CMenu::Item& item : systemMenu_->Items()) {
-    if (item.flags & MF_SEPARATOR) {
-      menu.addSeparator();
-      continue;
-    }
-    QAction* action = menu.addAction(ToQString(item.text));
-    const UINT id = item.id;
-    QObject::connect(action, &QAction::triggered, frame_,
-                     [this, id] { WindowLink::Send(wnd_, WM_SYSCOMMAND, id); });
-  }
+  FillMenu(&menu, *systemMenu_, wnd_, WM_SYSCOMMAND);
   menu.exec(globalPos);
 }
 

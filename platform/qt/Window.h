@@ -16,8 +16,12 @@
 #include "platform/Backend.h"
 #include "platform/Menu.h"
 #include "platform/Wnd.h"
+#include "platform/qt/Access.h"
 
+class QButtonGroup;
 class QDialog;
+class QMenu;
+class QMenuBar;
 class QMessageBox;
 class QWidget;
 
@@ -27,9 +31,6 @@ namespace platform::qt {
 inline QString ToQString(const CString& text) { return QString::fromStdString(text.ToUtf8()); }
 // Unicode from Qt back to CP932; null when CP932 cannot hold it.
 std::optional<CString> FromQString(const QString& text);
-
-// A static control's text as shown: '&' marks a mnemonic unless SS_NOPREFIX is set.
-QString StaticText(const CString& text, std::uint32_t style);
 
 // The icon's images from its .ico bytes.
 QIcon ToQIcon(HICON icon);
@@ -43,6 +44,8 @@ class ControlWindow : public NativeWindow {
 
   CString GetText() const override;
   void SetText(const CString& text) override;
+  int GetCheck() const override;
+  void SetCheck(int check) override;
   void Repaint(bool now) override;
   CRect WindowRect() const override;
   CRect ClientRect() const override;
@@ -80,6 +83,8 @@ class DialogWindow : public NativeWindow {
 
   CString GetText() const override;
   void SetText(const CString& text) override;
+  int GetCheck() const override { return 0; }
+  void SetCheck(int) override {}
   void Repaint(bool now) override;
   CRect WindowRect() const override;
   CRect ClientRect() const override;
@@ -107,6 +112,10 @@ class DialogWindow : public NativeWindow {
   void ShowSystemMenu(QPoint globalPos);
   bool IsOnControl(QPoint clientPos) const;
   void SetCanvas(Canvas* canvas) { canvas_ = canvas; }
+  QMenuBar* MenuBar() const { return menuBar_; }
+  // The exclusive group that a radio button being built joins: a new one after each item with
+  // WS_GROUP.
+  QButtonGroup* RadioGroup();
 
  private:
   DialogWindow(CDialog& dialog, CWnd* owner);
@@ -118,6 +127,9 @@ class DialogWindow : public NativeWindow {
   std::map<int, std::unique_ptr<CWnd>> items_;  // controls by id
   std::vector<std::unique_ptr<ControlWindow>> controls_;
   std::unique_ptr<CMenu> systemMenu_;
+  std::unique_ptr<CMenu> menu_;
+  QMenuBar* menuBar_ = nullptr;  // outside the client area, above it
+  QButtonGroup* radioGroup_ = nullptr;
   QPoint windowPos_;  // the window rectangle's top-left until the window is shown
   Canvas* canvas_ = nullptr;
   std::vector<QWidget*> tabStops_;  // in template order
@@ -127,5 +139,12 @@ class DialogWindow : public NativeWindow {
 
 // A control widget for one template item, made by the table of item classes.
 QWidget* BuildControl(DialogWindow& dialog, const DialogItem& item, QWidget* parent);
+
+// The menu bar of wnd's window with menu's popups. Each popup sends WM_INITMENUPOPUP before
+// it opens and then shows menu's items as they stand.
+QMenuBar* BuildMenuBar(CWnd& wnd, CMenu& menu, QWidget* parent);
+// Puts menu's items into qmenu; a chosen item sends message (WM_COMMAND or WM_SYSCOMMAND)
+// with its id to wnd.
+void FillMenu(QMenu* qmenu, CMenu& menu, CWnd& wnd, UINT message);
 
 }  // namespace platform::qt

@@ -1,6 +1,7 @@
 // The built game end to end: a copy of the executable runs on a virtual X server of the
-// test's own, a screenshot of the whole screen must show the dealt board, and the game must
-// end cleanly when the player leaves it.
+// test's own, a screenshot of the whole screen must show the dealt board, every menu and
+// dialog opens from the menu bar with real clicks, and the game must end cleanly when the
+// player leaves it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,6 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+// AT-SPI, the desktop's accessibility bus, as a screen reader reads it (C, on GLib).
+#include <atspi/atspi.h>
 
 #include <QImage>
 #include <algorithm>
@@ -26,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 extern char** environ;
@@ -248,6 +254,47 @@ class XConnection {
     return false;
   }
 
+  // A click of the left button at a screen position, through the XTest extension: the server
+  // sees it as the mouse.
+  bool Click(int x, int y) {
+    // Apart in time, as a hand moves and clicks: the toolkit sees the pointer arrive first.
+    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen_->root,
+                        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    if (xcb_flush(c_) <= 0) return false;
+    std::this_thread::sleep_for(50ms);
+    xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (xcb_flush(c_) <= 0) return false;
+    std::this_thread::sleep_for(30ms);
+    xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    return xcb_flush(c_) > 0;
+  }
+
+  // A key typed on the keyboard, to whichever window has the focus.
+  bool TypeKey(std::uint32_t keysym) {
+    const std::optional<KeyCode> key = KeycodeOf(keysym);
+    if (!key) return false;
+    xcb_test_fake_input(c_, XCB_KEY_PRESS, key->code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (xcb_flush(c_) <= 0) return false;
+    std::this_thread::sleep_for(30ms);
+    xcb_test_fake_input(c_, XCB_KEY_RELEASE, key->code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    return xcb_flush(c_) > 0;
+  }
+
+  // Every viewable top-level window except except: popups have no title, so they are found
+  // this way.
+  std::vector<WindowInfo> ViewableExcept(xcb_window_t except) {
+    std::vector<WindowInfo> found;
+    auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, screen_->root), nullptr);
+    if (!tree) return found;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+      if (children[i] == except || !Viewable(children[i])) continue;
+      if (auto g = Geometry(children[i]); g && g->width > 8 && g->height > 8) found.push_back(*g);
+    }
+    free(tree);
+    return found;
+  }
+
   // What a window manager sends when the close box is clicked.
   bool AskToClose(xcb_window_t window) {
     xcb_client_message_event_t e{};
@@ -270,12 +317,15 @@ class XConnection {
     return viewable;
   }
 
-  // The title in UTF-8: _NET_WM_NAME, else WM_NAME.
+  // The title in UTF-8: _NET_WM_NAME where the window has one, else WM_NAME.
   std::string Name(xcb_window_t w) {
-    const xcb_atom_t utf8Name = Atom("_NET_WM_NAME");
-    const auto cookie =
-        xcb_get_property(c_, 0, w, utf8Name != XCB_NONE ? utf8Name : xcb_atom_t{XCB_ATOM_WM_NAME},
-                         XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
+    const xcb_atom_t utf8 = Atom("_NET_WM_NAME");
+    std::string name = utf8 == XCB_NONE ? std::string() : Property(w, utf8);
+    return name.empty() ? Property(w, XCB_ATOM_WM_NAME) : name;
+  }
+
+  std::string Property(xcb_window_t w, xcb_atom_t property) {
+    const auto cookie = xcb_get_property(c_, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256);
     auto* p = xcb_get_property_reply(c_, cookie, nullptr);
     std::string name;
     if (p) {
@@ -283,16 +333,6 @@ class XConnection {
                   static_cast<std::size_t>(xcb_get_property_value_length(p)));
     }
     free(p);
-    if (name.empty() && utf8Name != XCB_NONE) {
-      auto* plain = xcb_get_property_reply(
-          c_, xcb_get_property(c_, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-          nullptr);
-      if (plain) {
-        name.assign(static_cast<const char*>(xcb_get_property_value(plain)),
-                    static_cast<std::size_t>(xcb_get_property_value_length(plain)));
-      }
-      free(plain);
-    }
     return name;
   }
 
@@ -481,6 +521,8 @@ class Smoke : public testing::Test {
     if (HasFatalFailure()) return;
     x_.emplace(display_);
     ASSERT_TRUE(x_->ok()) << "cannot connect to " << display_;
+    BeforeGame();
+    if (HasFatalFailure()) return;
 
     // The game reads ranking.txt beside itself: it runs from a folder holding only itself.
     gameDir_ = tmp_.path() / "game";
@@ -498,7 +540,7 @@ class Smoke : public testing::Test {
     const std::string lsanOptions = std::string(lsan && *lsan ? lsan : "") +
                                     (lsan && *lsan ? ":" : "") +
                                     "suppressions=" + suppressions.string();
-    const std::vector<std::string> env = EnvironmentWith({
+    std::vector<std::string> settings = {
         "LSAN_OPTIONS=" + lsanOptions,
         "DISPLAY=" + display_,
         "QT_QPA_PLATFORM=xcb",
@@ -507,7 +549,9 @@ class Smoke : public testing::Test {
         "HOME=" + (tmp_.path() / "home").string(),
         "XDG_CONFIG_HOME=" + (tmp_.path() / "home/.config").string(),
         "XDG_CACHE_HOME=" + (tmp_.path() / "home/.cache").string(),
-    });
+    };
+    settings.insert(settings.end(), extraEnv_.begin(), extraEnv_.end());
+    const std::vector<std::string> env = EnvironmentWith(settings);
     if (!InitialRanking().empty())
       std::ofstream(gameDir_ / "ranking.txt", std::ios::binary) << InitialRanking();
     ASSERT_TRUE(game_.Start({(gameDir_ / "Quellmar").string()}, env, tmp_.path() / "game.log"));
@@ -515,6 +559,9 @@ class Smoke : public testing::Test {
 
   // The ranking.txt the game finds beside itself at start; none when empty.
   virtual std::string InitialRanking() const { return ""; }
+
+  // What a test needs besides the X server before the game starts; it may add to extraEnv_.
+  virtual void BeforeGame() {}
 
   void StartXvfb(const std::string& xvfb) {
     int fds[2];
@@ -604,12 +651,15 @@ class Smoke : public testing::Test {
     return std::nullopt;
   }
 
-  // The game's window is up and shows the dealt board where the client area has it.
+  // The game's window is up and shows the dealt board where the client area has it, below
+  // the menu bar.
   void ExpectBoardOnScreen(WindowInfo* window, Board* shown = nullptr) {
     const std::optional<WindowInfo> w = WaitForWindow();
     ASSERT_TRUE(w) << "no window titled Quellmar was mapped\n" << GameLog();
     EXPECT_EQ(w->width, kClientWidth);
-    EXPECT_EQ(w->height, kClientHeight);
+    const int bar = w->height - kClientHeight;
+    EXPECT_GE(bar, 12) << "the window holds the menu bar above the client area";
+    EXPECT_LE(bar, 40);
     *window = *w;
 
     fs::path png;
@@ -622,7 +672,7 @@ class Smoke : public testing::Test {
     }
     ASSERT_TRUE(board) << "no board of 20 x 12 blocks on the screen: " << why << "\n" << GameLog();
     EXPECT_EQ(board->left, w->x + kBoardLeft);
-    EXPECT_EQ(board->top, w->y + kBoardTop);
+    EXPECT_EQ(board->top, w->y + bar + kBoardTop);
     for (int colour = 0; colour < 4; ++colour) {
       EXPECT_GT(board->perColour[static_cast<std::size_t>(colour)], 0) << "colour " << colour;
     }
@@ -645,6 +695,7 @@ class Smoke : public testing::Test {
 
   // Declared so that they go in reverse: the game, the connection, the server, the folder.
   support::TempFolder tmp_{"quellmar-smoke"};
+  std::vector<std::string> extraEnv_;  // more of the game's environment
   Process xvfb_;
   std::string display_;
   std::optional<XConnection> x_;
@@ -692,8 +743,10 @@ TEST_F(SmokeEntry, ABoardPlayedToTheEndTakesTheTypedNameIntoRankingTxt) {
   ExpectBoardOnScreen(&window, &board);
   if (HasFatalFailure()) return;
   const Plan plan = PlanBottomLeftClicks(board.cells);
-  // Every other press 18 pixels aside, so that no two presses make a double click.
-  const int bottomRowY = kBoardTop + (kRows - 1) * kCell + kCell / 2;
+  // Every other press 18 pixels aside, so that no two presses make a double click. The window
+  // holds the menu bar above the client area.
+  const int bar = window.height - kClientHeight;
+  const int bottomRowY = bar + kBoardTop + (kRows - 1) * kCell + kCell / 2;
   for (int i = 0; i < plan.clicks; ++i) {
     ASSERT_TRUE(x_->Click(window, kBoardLeft + (i % 2 ? 21 : 3), bottomRowY));
   }
@@ -762,6 +815,457 @@ TEST_F(Smoke, EndsWhenTheWindowIsAskedToClose) {
   ExpectBoardOnScreen(&window);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(x_->AskToClose(window.id));
+  ExpectCleanEnd();
+}
+
+// Stretches of inked pixels (text) in area of img, along x (columns) or along y (rows), in
+// the image's pixels; gaps up to maxGap pixels stay inside a stretch.
+std::vector<std::pair<int, int>> InkRuns(const QImage& img, const QRect& area, bool alongX,
+                                         int maxGap) {
+  auto inked = [&](int x, int y) { return qGray(img.pixel(x, y)) < 110; };
+  std::vector<std::pair<int, int>> runs;
+  const int from = alongX ? area.left() : area.top();
+  const int to = alongX ? area.right() : area.bottom();
+  int gap = maxGap + 1;
+  for (int i = from; i <= to; ++i) {
+    bool any = false;
+    const int across0 = alongX ? area.top() : area.left();
+    const int across1 = alongX ? area.bottom() : area.right();
+    for (int j = across0; j <= across1 && !any; ++j) any = alongX ? inked(i, j) : inked(j, i);
+    if (any) {
+      if (gap > maxGap) runs.push_back({i, i});
+      runs.back().second = i;
+      gap = 0;
+    } else {
+      ++gap;
+    }
+  }
+  return runs;
+}
+
+int Centre(const std::pair<int, int>& run) { return (run.first + run.second) / 2; }
+
+QRect RectOf(const WindowInfo& w) { return QRect(w.x, w.y, w.width, w.height); }
+
+std::string Describe(const std::vector<WindowInfo>& windows) {
+  std::string text = std::to_string(windows.size()) + " other windows";
+  for (const WindowInfo& w : windows) {
+    text += " " + std::to_string(w.width) + "x" + std::to_string(w.height) + "+" +
+            std::to_string(w.x) + "+" + std::to_string(w.y);
+  }
+  return text;
+}
+
+// The player's way through every menu and dialog, from the menu bar.
+class SmokeMenus : public Smoke {
+ protected:
+  QImage Shot(const std::string& name) {
+    QImage img;
+    const fs::path png = tmp_.path() / (name + ".png");
+    if (Screenshot(png)) img.load(QString::fromStdString(png.string()), "PNG");
+    return img.convertToFormat(QImage::Format_RGB32);
+  }
+
+  // A screenshot once the screen has settled: two in a row alike, within five seconds.
+  QImage SettledShot(const std::string& name) {
+    QImage last = Shot(name);
+    const auto deadline = Clock::now() + 5s;
+    while (Clock::now() < deadline) {
+      std::this_thread::sleep_for(100ms);
+      QImage next = Shot(name);
+      if (!next.isNull() && next == last) return next;
+      last = next;
+    }
+    return last;
+  }
+
+  // Saved for the README when QUELLMAR_SCREENSHOT_DIR names a folder: area with a margin.
+  void Keep(const QImage& img, QRect area, const std::string& name) {
+    const char* dir = std::getenv("QUELLMAR_SCREENSHOT_DIR");
+    if (!dir || !*dir) return;
+    area = area.adjusted(-8, -8, 8, 8).intersected(img.rect());
+    const std::string path = (fs::path(dir) / (name + ".png")).string();
+    EXPECT_TRUE(img.copy(area).save(QString::fromStdString(path), "PNG")) << path;
+  }
+
+  template <typename Found>
+  auto WaitFor(Found found) -> decltype(found()) {
+    const auto deadline = Clock::now() + 10s;
+    for (;;) {
+      if (auto f = found()) return f;
+      if (Clock::now() > deadline || !game_.Running()) return {};
+      std::this_thread::sleep_for(30ms);
+    }
+  }
+
+  std::optional<WindowInfo> WaitForPopup() {
+    return WaitFor([&]() -> std::optional<WindowInfo> {
+      std::vector<WindowInfo> others = x_->ViewableExcept(main_.id);
+      if (others.size() == 1) return others[0];
+      return std::nullopt;
+    });
+  }
+
+  bool WaitUntilOnlyTheMainWindow() {
+    return WaitFor([&] { return x_->ViewableExcept(main_.id).empty(); });
+  }
+
+  // Opens popup p of the menu bar with a click on its title; the popup's window and the
+  // screen with it open.
+  std::optional<WindowInfo> OpenPopup(std::size_t p, QImage* shown, const std::string& name) {
+    if (p >= titles_.size()) return std::nullopt;
+    if (!x_->Click(Centre(titles_[p]), main_.y + bar_ / 2)) return std::nullopt;
+    std::optional<WindowInfo> popup = WaitForPopup();
+    if (popup) *shown = SettledShot(name);
+    return popup;
+  }
+
+  // The rows of text in a popup, top to bottom, in screen pixels.
+  static std::vector<std::pair<int, int>> Rows(const QImage& img, const WindowInfo& popup) {
+    return InkRuns(img, RectOf(popup).adjusted(2, 2, -2, -2), false, 3);
+  }
+
+  void ExpectMainWindowUp() { EXPECT_TRUE(x_->FindViewable("Quellmar")) << GameLog(); }
+
+  WindowInfo main_;
+  int bar_ = 0;
+  std::vector<std::pair<int, int>> titles_;
+};
+
+TEST_F(SmokeMenus, OpensEveryMenuAndDialogFromTheMenuBarAndExitsFromIt) {
+  ExpectBoardOnScreen(&main_);
+  if (HasFatalFailure()) return;
+  bar_ = main_.height - kClientHeight;
+  const QImage start = SettledShot("start");
+  titles_ = InkRuns(start, QRect(main_.x, main_.y, main_.width, bar_), true, 7);
+  ASSERT_EQ(titles_.size(), 3u) << "the menu bar shows three titles";
+  const QRect window = RectOf(main_);
+  Keep(start, window, "screenshot");
+
+  // ファイル: its items, then closed again.
+  QImage img;
+  std::optional<WindowInfo> popup = OpenPopup(0, &img, "file");
+  ASSERT_TRUE(popup) << "the file popup did not open: " << Describe(x_->ViewableExcept(main_.id))
+                     << " title at " << titles_[0].first << "-" << titles_[0].second << "\n"
+                     << GameLog();
+  EXPECT_GE(Rows(img, *popup).size(), 2u);
+  Keep(img, window.united(RectOf(*popup)), "menu-file");
+  ASSERT_TRUE(x_->TypeKey(0xFF1B));
+  ASSERT_TRUE(WaitUntilOnlyTheMainWindow());
+
+  // レベル: level 3 chosen, and its check mark when the popup opens again.
+  popup = OpenPopup(1, &img, "level");
+  ASSERT_TRUE(popup) << "the level popup did not open\n" << GameLog();
+  std::vector<std::pair<int, int>> rows = Rows(img, *popup);
+  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_TRUE(x_->Click(popup->x + popup->width / 2, Centre(rows[2])));
+  ASSERT_TRUE(WaitUntilOnlyTheMainWindow());
+  popup = OpenPopup(1, &img, "level-again");
+  ASSERT_TRUE(popup);
+  rows = Rows(img, *popup);
+  ASSERT_EQ(rows.size(), 3u);
+  // The mark stands left of the text, on the third row only.
+  const auto text = InkRuns(
+      img, QRect(popup->x + 2, rows[0].first, popup->width - 4, rows[0].second - rows[0].first + 1),
+      true, 7);
+  ASSERT_FALSE(text.empty());
+  const int markRight = text.front().first - 2;
+  for (std::size_t r = 0; r < 3; ++r) {
+    const QRect mark(popup->x + 2, rows[r].first, markRight - popup->x - 2,
+                     rows[r].second - rows[r].first + 1);
+    EXPECT_EQ(!InkRuns(img, mark, true, 0).empty(), r == 2) << "row " << r;
+  }
+  Keep(img, window.united(RectOf(*popup)), "menu-level");
+  ASSERT_TRUE(x_->TypeKey(0xFF1B));
+  ASSERT_TRUE(WaitUntilOnlyTheMainWindow());
+
+  // ファイル, ハイスコア...: the table of the level now played, to be looked at only.
+  popup = OpenPopup(0, &img, "file-high-score");
+  ASSERT_TRUE(popup);
+  rows = Rows(img, *popup);
+  ASSERT_GE(rows.size(), 3u);
+  ASSERT_TRUE(x_->Click(popup->x + popup->width / 2, Centre(rows[1])));
+  ASSERT_TRUE(WaitFor([&] { return x_->FindViewable("ハイスコア"); })) << "no high-score view\n"
+                                                                       << GameLog();
+  Keep(SettledShot("high-score"), window, "high-score");
+  ASSERT_TRUE(x_->TypeKey(0xFF1B));
+  ASSERT_TRUE(WaitUntilOnlyTheMainWindow()) << "Esc did not close the high-score view";
+
+  // ヘルプ: the help dialog on both pages, then the about box.
+  popup = OpenPopup(2, &img, "help-menu");
+  ASSERT_TRUE(popup) << "the help popup did not open\n" << GameLog();
+  rows = Rows(img, *popup);
+  ASSERT_EQ(rows.size(), 2u);
+  Keep(img, window.united(RectOf(*popup)), "menu-help");
+  ASSERT_TRUE(x_->Click(popup->x + popup->width / 2, Centre(rows[0])));
+  std::optional<WindowInfo> help = WaitFor([&] { return x_->FindViewable("遊び方HELP"); });
+  ASSERT_TRUE(help) << "no help dialog\n" << GameLog();
+  const QImage rules = SettledShot("help-rules");
+  Keep(rules, window, "help-rules");
+  // The radio button 操作 and the OK button, where the template puts them.
+  ASSERT_TRUE(x_->Click(help->x + 135, help->y + 31));
+  const QRect box(help->x + 20, help->y + 57, 296, 118);
+  const std::optional<QImage> operation = WaitFor([&]() -> std::optional<QImage> {
+    QImage shot = SettledShot("help-operation");
+    if (shot.copy(box) == rules.copy(box)) return std::nullopt;
+    return shot;
+  });
+  ASSERT_TRUE(operation) << "the page did not change";
+  Keep(*operation, window, "help-operation");
+  ASSERT_TRUE(x_->Click(help->x + 172, help->y + 202));
+  ASSERT_TRUE(WaitUntilOnlyTheMainWindow()) << "OK did not close the help dialog";
+
+  popup = OpenPopup(2, &img, "help-menu-again");
+  ASSERT_TRUE(popup);
+  rows = Rows(img, *popup);
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_TRUE(x_->Click(popup->x + popup->width / 2, Centre(rows[1])));
+  ASSERT_TRUE(WaitFor([&] { return x_->FindViewable("バージョン情報 Quellmar"); }))
+      << "no about box\n"
+      << GameLog();
+  Keep(SettledShot("about"), window, "about");
+  ASSERT_TRUE(x_->TypeKey(0xFF0D));
+  ASSERT_TRUE(WaitUntilOnlyTheMainWindow()) << "Enter did not close the about box";
+  ExpectMainWindowUp();
+
+  // ファイル, QuellMarの終了: the last row.
+  popup = OpenPopup(0, &img, "file-again");
+  ASSERT_TRUE(popup);
+  rows = Rows(img, *popup);
+  ASSERT_GE(rows.size(), 2u);
+  ASSERT_TRUE(x_->Click(popup->x + popup->width / 2, Centre(rows.back())));
+  ExpectCleanEnd();
+}
+
+// A GLib object held for one scope.
+struct GUnref {
+  void operator()(void* object) const { g_object_unref(object); }
+};
+using Accessible = std::unique_ptr<AtspiAccessible, GUnref>;
+
+std::string NameOf(AtspiAccessible* a) {
+  gchar* name = atspi_accessible_get_name(a, nullptr);
+  std::string text = name ? name : "";
+  g_free(name);
+  return text;
+}
+
+std::string DescriptionOf(AtspiAccessible* a) {
+  atspi_accessible_clear_cache(a);
+  gchar* text = atspi_accessible_get_description(a, nullptr);
+  std::string description = text ? text : "";
+  g_free(text);
+  return description;
+}
+
+// The first accessible below root (depth first, within a few levels) of that role and name.
+Accessible FindAccessible(AtspiAccessible* root, AtspiRole role, const std::string& name,
+                          int depth = 8) {
+  const int n = atspi_accessible_get_child_count(root, nullptr);
+  for (int i = 0; i < n && i < 64; ++i) {
+    Accessible child(atspi_accessible_get_child_at_index(root, i, nullptr));
+    if (!child) continue;
+    if (atspi_accessible_get_role(child.get(), nullptr) == role && NameOf(child.get()) == name) {
+      return child;
+    }
+    if (depth > 0) {
+      if (Accessible found = FindAccessible(child.get(), role, name, depth - 1)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// Runs the accessible's action of that name, as a screen reader does for its user.
+bool DoAction(AtspiAccessible* a, const std::string& action) {
+  AtspiAction* actions = atspi_accessible_get_action_iface(a);
+  if (!actions) return false;
+  bool done = false;
+  const int n = atspi_action_get_n_actions(actions, nullptr);
+  for (int i = 0; i < n && !done; ++i) {
+    gchar* name = atspi_action_get_action_name(actions, i, nullptr);
+    if (name && action == name) done = atspi_action_do_action(actions, i, nullptr);
+    g_free(name);
+  }
+  g_object_unref(actions);
+  return done;
+}
+
+// The game with the accessibility bus of a session bus of the test's own, as a desktop with a
+// screen reader gives it.
+class SmokeAccessibility : public Smoke {
+ protected:
+  void BeforeGame() override {
+    const std::optional<std::string> dbus = support::FindProgram("dbus-daemon");
+    ASSERT_TRUE(dbus) << "dbus-daemon is not installed (apt-get install dbus-daemon)";
+    ASSERT_TRUE(fs::exists("/usr/share/dbus-1/services/org.a11y.Bus.service"))
+        << "at-spi2-core is not installed (apt-get install at-spi2-core)";
+    // The accessibility bus and its registry are started by the session bus on demand; their
+    // sockets go into a runtime folder of ours.
+    runtime_ = tmp_.path() / "a11y";
+    fs::create_directories(runtime_ / "home");
+    fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    const bool started =
+        dbus_.Start({*dbus, "--session", "--nofork",
+                     "--address=unix:path=" + (runtime_ / "bus").string(), "--print-address=3"},
+                    EnvironmentWith({"XDG_RUNTIME_DIR=" + runtime_.string(),
+                                     "HOME=" + (runtime_ / "home").string(), "DISPLAY=" + display_,
+                                     "AT_SPI_BUS_ADDRESS="}),
+                    tmp_.path() / "dbus.log", fds[1]);
+    close(fds[1]);
+    std::string address;
+    const auto deadline = Clock::now() + 10s;
+    while (started && Clock::now() < deadline && address.find('\n') == std::string::npos) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[256];
+      const ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n <= 0) break;
+      address.append(buf, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    ASSERT_NE(address.find('\n'), std::string::npos) << "no session bus:\n"
+                                                     << ReadText(tmp_.path() / "dbus.log");
+    address_ = address.substr(0, address.find('\n'));
+    extraEnv_ = {"DBUS_SESSION_BUS_ADDRESS=" + address_,
+                 "AT_SPI_BUS_ADDRESS=", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"};
+  }
+
+  void TearDown() override {
+    game_.Stop();
+    dbus_.Stop();
+    // The accessibility bus and the registry leave with the session bus.
+    const auto deadline = Clock::now() + 10s;
+    std::vector<int> left;
+    do {
+      left = ProcessesUsing(runtime_.string());
+      if (!left.empty()) std::this_thread::sleep_for(50ms);
+    } while (!left.empty() && Clock::now() < deadline);
+    EXPECT_TRUE(left.empty()) << left.size() << " processes of the accessibility bus are left";
+    for (int pid : left) kill(pid, SIGKILL);
+  }
+
+  // Processes of ours whose environment names folder: those that the session bus started.
+  static std::vector<int> ProcessesUsing(const std::string& folder) {
+    std::vector<int> pids;
+    if (folder.empty()) return pids;
+    const std::string mark = "XDG_RUNTIME_DIR=" + folder;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string environ = ReadText(entry.path() / "environ");
+      std::size_t at = 0;
+      for (std::size_t end; (end = environ.find('\0', at)) != std::string::npos; at = end + 1) {
+        if (environ.compare(at, end - at, mark) == 0) {
+          pids.push_back(std::stoi(name));
+          break;
+        }
+      }
+    }
+    return pids;
+  }
+
+  // The game's application on the accessibility bus, once it has registered.
+  Accessible WaitForApplication() {
+    Accessible desktop(atspi_get_desktop(0));
+    const auto deadline = Clock::now() + 20s;
+    while (desktop && Clock::now() < deadline && game_.Running()) {
+      const int n = atspi_accessible_get_child_count(desktop.get(), nullptr);
+      for (int i = 0; i < n; ++i) {
+        Accessible app(atspi_accessible_get_child_at_index(desktop.get(), i, nullptr));
+        if (app && NameOf(app.get()) == "Quellmar") return app;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return nullptr;
+  }
+
+  // Polls until check holds, for up to ten seconds.
+  template <typename Check>
+  bool Eventually(Check check) {
+    const auto deadline = Clock::now() + 10s;
+    while (!check()) {
+      if (Clock::now() > deadline || !game_.Running()) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+
+  Process dbus_;
+  fs::path runtime_;
+  std::string address_;
+};
+
+TEST_F(SmokeAccessibility, AScreenReaderFindsEveryItemAndItsActionsDoWhatClicksDo) {
+  WindowInfo window;
+  ExpectBoardOnScreen(&window);
+  if (HasFatalFailure()) return;
+  // This process reads the game as a screen reader would, on the test's own buses.
+  support::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", address_);
+  support::ScopedEnv noAddress("AT_SPI_BUS_ADDRESS", nullptr);
+  support::ScopedEnv noDisplay("DISPLAY", nullptr);
+  ASSERT_EQ(atspi_init(), 0) << "AT-SPI was started twice in this process";
+  struct Exit {
+    ~Exit() { atspi_exit(); }
+  } exit;
+
+  Accessible app = WaitForApplication();
+  ASSERT_TRUE(app) << "the game did not appear on the accessibility bus\n" << GameLog();
+  Accessible main = FindAccessible(app.get(), ATSPI_ROLE_DIALOG, "Quellmar", 0);
+  ASSERT_TRUE(main);
+  for (const char* title : {"ファイル", "レベル", "ヘルプ"}) {
+    EXPECT_TRUE(FindAccessible(main.get(), ATSPI_ROLE_MENU_ITEM, title)) << title;
+  }
+  for (const char* item : {"新規", "ハイスコア...", "QuellMarの終了", "レベル　１", "レベル　２",
+                           "レベル　３", "遊び方...", "Quellmarについて..."}) {
+    EXPECT_TRUE(FindAccessible(main.get(), ATSPI_ROLE_MENU_ITEM, item)) << item;
+  }
+  EXPECT_TRUE(FindAccessible(main.get(), ATSPI_ROLE_PUSH_BUTTON, "終了"));
+  Accessible board = FindAccessible(main.get(), ATSPI_ROLE_FILLER, "盤面");
+  ASSERT_TRUE(board) << "the board has no accessible name";
+  EXPECT_EQ(DescriptionOf(board.get()), "レベル 1、残り 240 ブロック");
+
+  // A menu item chosen through its action runs its command.
+  Accessible level2 = FindAccessible(main.get(), ATSPI_ROLE_MENU_ITEM, "レベル　２");
+  ASSERT_TRUE(level2 && DoAction(level2.get(), "Press"));
+  EXPECT_TRUE(Eventually([&] {
+    return DescriptionOf(board.get()) == "レベル 2、残り 375 ブロック";
+  })) << DescriptionOf(board.get());
+
+  // The help dialog: the radio button's toggle action switches the page.
+  Accessible howTo = FindAccessible(main.get(), ATSPI_ROLE_MENU_ITEM, "遊び方...");
+  ASSERT_TRUE(howTo && DoAction(howTo.get(), "Press"));
+  Accessible help;
+  ASSERT_TRUE(Eventually([&] {
+    help = FindAccessible(app.get(), ATSPI_ROLE_DIALOG, "遊び方HELP", 0);
+    return help != nullptr;
+  })) << "no help dialog";
+  Accessible box = FindAccessible(help.get(), ATSPI_ROLE_TEXT, "遊び方HELP");
+  ASSERT_TRUE(box) << "the page's box has no accessible name";
+  auto boxText = [&] {
+    AtspiText* text = atspi_accessible_get_text_iface(box.get());
+    if (!text) return std::string();
+    gchar* all = atspi_text_get_text(text, 0, -1, nullptr);
+    std::string utf8 = all ? all : "";
+    g_free(all);
+    g_object_unref(text);
+    return utf8;
+  };
+  EXPECT_EQ(boxText().rfind("・クエルマーは", 0), 0u) << boxText();
+  Accessible operation = FindAccessible(help.get(), ATSPI_ROLE_RADIO_BUTTON, "操作");
+  ASSERT_TRUE(operation && DoAction(operation.get(), "Toggle"));
+  EXPECT_TRUE(Eventually([&] { return boxText().rfind("　[ファイル]-[新規]", 0) == 0; }))
+      << boxText();
+  EXPECT_TRUE(FindAccessible(help.get(), ATSPI_ROLE_RADIO_BUTTON, "ルール"));
+  Accessible ok = FindAccessible(help.get(), ATSPI_ROLE_PUSH_BUTTON, "OK");
+  ASSERT_TRUE(ok && DoAction(ok.get(), "Press"));
+  EXPECT_TRUE(Eventually([&] { return !x_->FindViewable("遊び方HELP"); }));
+
+  // And the game ends through its exit item.
+  Accessible exitItem = FindAccessible(main.get(), ATSPI_ROLE_MENU_ITEM, "QuellMarの終了");
+  ASSERT_TRUE(exitItem && DoAction(exitItem.get(), "Press"));
   ExpectCleanEnd();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/Backend.h"
 #include "platform/Effects.h"
 #include "tests/ui/Modal.h"
+#include "tests/ui/Nested.h"
 
 namespace {
 
@@ -180,18 +181,28 @@ TEST(SystemMenu, ARightClickOnTheBoardOpensNothing) {
   EXPECT_FALSE(opened);
 }
 
-TEST(SystemMenu, AltSpaceOpensItAndTheAboutItemDoesNothingYet) {
+TEST(SystemMenu, AltSpaceOpensItAndTheAboutItemOpensTheAboutBox) {
   CGameDlg dlg;
-  bool opened = false;
+  bool opened = false, about = false;
   INT_PTR result = modal::Run(dlg, [&] {
     WhenShown<QMenu>([&](QMenu* menu) {
       opened = true;
-      menu->actions().last()->trigger();
+      nested::WhenOpens(
+          platform::FrameOf(dlg),
+          [&](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), QString("バージョン情報 Quellmar"));
+            QTest::keyClick(d, Qt::Key_Escape);
+          },
+          &about);
+      QAction* item = menu->actions().last();
+      EXPECT_TRUE(item->isEnabled());
+      item->trigger();
       menu->close();
     });
     QTest::keyClick(platform::FrameOf(dlg), Qt::Key_Space, Qt::AltModifier);
   });
   EXPECT_TRUE(opened);
+  EXPECT_TRUE(about);
   EXPECT_EQ(result, modal::kLeftOpen);
 }
 

@@ -1,0 +1,222 @@
+// The help dialog: its two pages byte for byte, the radio buttons however they are chosen,
+// and the read-only box.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include "dialogs/HelpDlg.h"
+#include "tests/ui/Modal.h"
+
+// Texts in failure messages as the player reads them.
+static void PrintTo(const CString& text, std::ostream* os) { *os << '"' << text.ToUtf8() << '"'; }
+
+namespace {
+
+const CString kRules = CString::Text(
+    "・クエルマーは、連続した同じ色のブロックを、クリックすることで消していき、全部消去したときの"
+    "得点を競うゲームです。\r\n\r\n"
+    "・得点は、連続ブロックが４つ以上でないと得られません。４つのとき１６点、５つのとき２５点…と"
+    "いうふうに、消したブロック数の２乗が得点になるので、一度にたくさん消したほうが高得点になりま"
+    "す。\r\n\r\n"
+    "・レベルを変えると、ブロックの大きさが変わりますが、ルールは基本的に同じです。");
+
+const CString kOperation = CString::Text(
+    "　[ファイル]-[新規]　途中でやめてブロックを再配置するときに使います。\r\n"
+    "　[ファイル]-[ハイスコア]　現在のレベルのハイスコア（TOP10）を表示します。\r\n"
+    "　[ファイル]-[QuellMarの終了]　ゲームを終わります。\r\n"
+    "　[レベル]　レベルを切り替えます。\r\n"
+    "　[ヘルプ]-[遊び方]　この画面を表示します。\r\n"
+    "　[ヘルプ]-[QuellMarについて]　バージョンと著作権を表示します。\r\n");
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+QWidget* Item(CWnd& dlg, int id) { return platform::WidgetOf(*dlg.GetDlgItem(id)); }
+QRadioButton* Radio(CWnd& dlg, int id) { return qobject_cast<QRadioButton*>(Item(dlg, id)); }
+QPlainTextEdit* Box(CWnd& dlg) { return qobject_cast<QPlainTextEdit*>(Item(dlg, IDC_HELP_TEXT)); }
+
+// The page as shown and as read back from the box, and which radio button is selected.
+void ExpectPage(CHelpDlg& dlg, int page) {
+  const CString& want = page ? kOperation : kRules;
+  EXPECT_EQ(dlg.page, page);
+  EXPECT_EQ(dlg.helpText, want);
+  EXPECT_EQ(dlg.GetDlgItemText(IDC_HELP_TEXT), want) << "the box reads back byte for byte";
+  EXPECT_EQ(Box(dlg)->toPlainText(), QString::fromStdString(want.ToUtf8()).replace("\r\n", "\n"));
+  EXPECT_EQ(Radio(dlg, IDC_RULES_PAGE)->isChecked(), page == 0);
+  EXPECT_EQ(Radio(dlg, IDC_OPERATION_PAGE)->isChecked(), page == 1);
+}
+
+TEST(HelpPages, AreTheirPiecesJoinedByteForByte) {
+  CHelpDlg dlg;
+  dlg.ShowRulesPage();
+  EXPECT_EQ(dlg.helpText, kRules);
+  const std::string rules = dlg.helpText.bytes();
+  // Three paragraphs, an empty line between them, and no line break at the end.
+  EXPECT_EQ(Lines(rules).size(), 5u);
+  EXPECT_EQ(Lines(rules)[1], "");
+  EXPECT_EQ(Lines(rules)[3], "");
+  EXPECT_NE(rules.substr(rules.size() - 2), "\r\n");
+  EXPECT_NE(rules.find(CString::Text("…というふうに、消したブロック数").bytes()),
+            std::string::npos);
+
+  dlg.ShowOperationPage();
+  EXPECT_EQ(dlg.helpText, kOperation);
+  const std::vector<std::string> lines = Lines(dlg.helpText.bytes());
+  ASSERT_EQ(lines.size(), 7u) << "six lines, each ending with CR LF";
+  EXPECT_EQ(lines[6], "");
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(lines[i].substr(0, 3), "\x81\x40[") << "an ideographic space starts line " << i;
+  }
+}
+
+TEST(HelpDialog, OpensOnTheRulesPageWithTheTemplatesControls) {
+  CHelpDlg dlg;
+  const INT_PTR result = modal::Run(dlg, [&] {
+    QDialog* frame = platform::FrameOf(dlg);
+    EXPECT_EQ(frame->windowTitle(), QString("遊び方HELP"));
+    EXPECT_EQ(frame->size(), QSize(341, 224));
+    ExpectPage(dlg, 0);
+    auto* ok = qobject_cast<QPushButton*>(Item(dlg, IDOK));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_EQ(frame->focusWidget(), ok);
+    EXPECT_EQ(Radio(dlg, IDC_RULES_PAGE)->text(), QString("ルール"));
+    EXPECT_EQ(Radio(dlg, IDC_OPERATION_PAGE)->text(), QString("操作"));
+    QTest::keyClick(frame, Qt::Key_Return);
+  });
+  EXPECT_EQ(result, IDOK);
+}
+
+TEST(HelpDialog, OpensOnTheRulesPageEveryTime) {
+  for (int run = 0; run < 2; ++run) {
+    CHelpDlg dlg;
+    modal::Run(dlg, [&] {
+      ExpectPage(dlg, 0);
+      QTest::mouseClick(Radio(dlg, IDC_OPERATION_PAGE), Qt::LeftButton);
+      ExpectPage(dlg, 1);
+      QTest::keyClick(platform::FrameOf(dlg), Qt::Key_Escape);
+    });
+  }
+}
+
+// The ways a player selects a radio button; each must reach OnPageRadio as BN_CLICKED.
+struct SelectCase {
+  const char* name;
+  void (*select)(QRadioButton* from, QRadioButton* to);
+  friend void PrintTo(const SelectCase& c, std::ostream* os) { *os << c.name; }
+};
+
+void ByClick(QRadioButton*, QRadioButton* to) { QTest::mouseClick(to, Qt::LeftButton); }
+void ByArrowKey(QRadioButton* from, QRadioButton* to) {
+  from->window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(from->window(), 2000));
+  from->setFocus();
+  const bool forward = to->geometry().x() > from->geometry().x();
+  QTest::keyClick(from, forward ? Qt::Key_Right : Qt::Key_Left);
+}
+void BySpaceKey(QRadioButton*, QRadioButton* to) {
+  to->setFocus();
+  QTest::keyClick(to, Qt::Key_Space);
+}
+void ByToggleAction(QRadioButton*, QRadioButton* to) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(to);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->actionInterface(), nullptr);
+  ASSERT_TRUE(
+      a->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+}
+
+class HelpRadio : public testing::TestWithParam<SelectCase> {};
+
+TEST_P(HelpRadio, SwitchesThePageThereAndBackToTheSameBytes) {
+  CHelpDlg dlg;
+  modal::Run(dlg, [&] {
+    QRadioButton* rules = Radio(dlg, IDC_RULES_PAGE);
+    QRadioButton* operation = Radio(dlg, IDC_OPERATION_PAGE);
+    GetParam().select(rules, operation);
+    ExpectPage(dlg, 1);
+    GetParam().select(operation, rules);
+    ExpectPage(dlg, 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HelpRadio,
+                         testing::Values(SelectCase{"Click", &ByClick},
+                                         SelectCase{"ArrowKey", &ByArrowKey},
+                                         SelectCase{"SpaceKey", &BySpaceKey},
+                                         SelectCase{"ToggleAction", &ByToggleAction}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HelpDialog, AClickOnTheSelectedButtonShowsItsPageAgain) {
+  CHelpDlg dlg;
+  modal::Run(dlg, [&] {
+    // Something else in the box, as if the page had been lost: the click builds it again.
+    dlg.SetDlgItemText(IDC_HELP_TEXT, "x");
+    QTest::mouseClick(Radio(dlg, IDC_RULES_PAGE), Qt::LeftButton);
+    ExpectPage(dlg, 0);
+  });
+}
+
+TEST(HelpDialog, DataExchangeSelectsByIndexAndReadsMinusOneWhenNoneIsSelected) {
+  CHelpDlg dlg;
+  modal::Run(dlg, [&] {
+    const int values[] = {1, 0, -1, 5};
+    for (int value : values) {
+      dlg.page = value;
+      dlg.UpdateData(FALSE);
+      EXPECT_EQ(Radio(dlg, IDC_RULES_PAGE)->isChecked(), value == 0) << value;
+      EXPECT_EQ(Radio(dlg, IDC_OPERATION_PAGE)->isChecked(), value == 1) << value;
+      dlg.page = 42;
+      dlg.UpdateData(TRUE);
+      EXPECT_EQ(dlg.page, value == 0 || value == 1 ? value : -1);
+    }
+    // Selected by the program: no notification, so the box keeps what it had.
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_HELP_TEXT), kRules);
+  });
+}
+
+TEST(HelpDialog, TheBoxIsReadOnlyWrapsAndHasNoScrollBars) {
+  CHelpDlg dlg;
+  const INT_PTR result = modal::Run(dlg, [&] {
+    QPlainTextEdit* box = Box(dlg);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(box->geometry(), QRect(QPoint(17, 54), QPoint(319, 178)));
+    // CR LF breaks a line: the five lines of the rules page, the first wrapped.
+    EXPECT_EQ(box->document()->blockCount(), 5);
+    EXPECT_GT(box->document()->firstBlock().layout()->lineCount(), 1);
+
+    box->setFocus();
+    QTest::keyClicks(box, "abc");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    ExpectPage(dlg, 0);
+    dlg.UpdateData(TRUE);
+    EXPECT_EQ(dlg.helpText, kRules);
+    // A box that does not want Enter passes it to the default button.
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  EXPECT_EQ(result, IDOK);
+}
+
+}  // namespace
