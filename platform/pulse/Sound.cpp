@@ -58,9 +58,10 @@ constexpr pa_usec_t BytesToUsec(std::uint64_t bytes) {
 
 // Without PA_STREAM_ADJUST_LATENCY the server gives the sink a latency of the target length
 // less two requests: 10 ms here, the sink's part of every tone's delay. The stream's own
-// queue (60 to 110 ms of silence) adds nothing to it, since tones are written at its head.
+// queue (110 to 210 ms of silence) adds nothing to it, since tones are written at its head;
+// the server asks for more silence ten times a second.
 constexpr pa_usec_t kSinkLatency = 10 * PA_USEC_PER_MSEC;
-constexpr pa_usec_t kRequest = 50 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kRequest = 100 * PA_USEC_PER_MSEC;
 constexpr std::uint32_t kTargetBytes = UsecToBytes(kSinkLatency + 2 * kRequest);
 constexpr std::uint32_t kRequestBytes = UsecToBytes(kRequest);
 // A tone is written at once up to this length; the rest follows as the server asks.
@@ -147,6 +148,10 @@ class Output {
       const auto ready = [this] { return state_ != State::Connecting && !timing_; };
       if (!changed_.wait_until(lock, deadline, ready) || state_ != State::Ready) return false;
       if (milliseconds == 0) return true;
+      // A tone of a beep that gave up waiting for the server may still be playing; the new
+      // one would be written over it.
+      changed_.wait_until(lock, toneEnd_, [this] { return state_ != State::Ready; });
+      if (state_ != State::Ready) return false;
       const std::uint64_t frames = std::uint64_t{milliseconds} * kRate / 1000;
       if (!WriteTone(frequency, frames) || !AskTiming()) {
         Fail(start);
@@ -154,7 +159,7 @@ class Output {
       }
       const auto answered = [this] { return !timing_ || state_ != State::Ready; };
       if (!changed_.wait_until(lock, deadline, answered) || state_ != State::Ready) return false;
-      end = ToneEnd(frames);
+      end = toneEnd_;
     }
     std::this_thread::sleep_until(end);
     return true;
@@ -252,7 +257,10 @@ class Output {
   static void OnConnectTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*,
                                void* self) {
     auto* o = static_cast<Output*>(self);
-    if (o->state_ == State::Connecting) o->Fail(Clock::now());
+    if (o->state_ != State::Connecting) return;
+    o->Fail(Clock::now());
+    // Hangs up on the server that said nothing; the objects go with the next try.
+    pa_context_disconnect(o->context_);
   }
 
   void OpenStream() {
@@ -379,6 +387,7 @@ class Output {
       o->sinkUsec_ = t->sink_usec;
       if (t->configured_sink_usec > 0) o->configuredUsec_ = t->configured_sink_usec;
     }
+    if (o->toneFrames_ > 0) o->toneEnd_ = o->ToneEnd();
     if (o->state_ == State::Connecting) o->Settled();
     o->changed_.notify_all();
   }
@@ -400,8 +409,9 @@ class Output {
     FreeTimers();
   }
 
-  // With the loop locked, right after a timing answer: when the tone's last sample sounds.
-  Clock::time_point ToneEnd(std::uint64_t frames) const {
+  // Right after a timing answer: when the last tone's last sample sounds.
+  Clock::time_point ToneEnd() const {
+    const std::uint64_t frames = toneFrames_;
     const pa_usec_t toneUsec = frames * PA_USEC_PER_SEC / kRate;
     if (!known_) return answeredAt_ + Micro(configuredUsec_ + toneUsec);
     const std::int64_t end = toneStart_ + static_cast<std::int64_t>(frames * kFrameBytes);
@@ -453,6 +463,7 @@ class Output {
     }
     settling_ = false;
     toneFrames_ = toneNext_ = 0;
+    toneEnd_ = {};
     configuredUsec_ = kSinkLatency;
   }
 
@@ -492,7 +503,7 @@ class Output {
   std::uint64_t written_ = 0;  // bytes written since the tone's first sample
   // The last timing question and its answer.
   pa_operation* timing_ = nullptr;
-  Clock::time_point askedAt_, answeredAt_;
+  Clock::time_point askedAt_, answeredAt_, toneEnd_;
   bool known_ = false;
   std::int64_t toneStart_ = 0, readIndex_ = 0;
   pa_usec_t sinkUsec_ = 0, configuredUsec_ = kSinkLatency;

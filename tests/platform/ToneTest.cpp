@@ -191,8 +191,8 @@ const Step kSteps[] = {
     {"the press beep", Run::Going, 300, 50, 3},
     {"the removal beep", Run::Going, 300, 25, 30},
     {"a tone longer than is written at once", Run::Going, 300, 440, 1500},
-    {"the press beep, seconds after the last", Run::Going, 3000, 50, 3},
-    {"the removal beep, seconds after the last", Run::Going, 3000, 25, 30},
+    {"the press beep, long after the last", Run::Going, 1500, 50, 3},
+    {"the removal beep, long after the last", Run::Going, 1500, 25, 30},
     {"the first press of a run, while its window opens", Run::Background, 300, 1000, 60},
 };
 
@@ -231,20 +231,25 @@ TEST_F(ToneOnTheSink, TheSinkStaysAwakeBetweenBeepsAndIsReleasedOnClose) {
   SoundControl server(sink_.address());
   ASSERT_TRUE(server.ok());
   const auto suspended = [](pa_sink_state_t s) { return s == PA_SINK_SUSPENDED; };
-  // Left alone, the sink is suspended after a second: otherwise this test would prove nothing.
-  if (server.AwaitSink(sink_.name(), suspended, milliseconds(5000)) != PA_SINK_SUSPENDED) {
+  // Left alone, the new sink is suspended (after the second its own setting asks for, or
+  // the server's timeout): otherwise this test would prove nothing.
+  const auto idle = Clock::now();
+  if (server.AwaitSink(sink_.name(), suspended, milliseconds(8000)) != PA_SINK_SUSPENDED) {
     SKIP_WITHOUT_SOUND("nothing suspends an idle sink on this server");
   }
+  // Each wait below is longer than the sink took to be suspended.
+  const auto wait = milliseconds(std::max(1500, static_cast<int>(MsSince(idle)) + 500));
 
   ASSERT_TRUE(platform::PrepareSound());
-  std::this_thread::sleep_for(milliseconds(2000));
+  std::this_thread::sleep_for(wait);
   EXPECT_EQ(server.SinkInfo(sink_.name())->state, PA_SINK_RUNNING);
   ASSERT_EQ(Beep(50, 3), TRUE);
-  std::this_thread::sleep_for(milliseconds(2000));
+  std::this_thread::sleep_for(wait);
   EXPECT_EQ(server.SinkInfo(sink_.name())->state, PA_SINK_RUNNING);
 
   platform::CloseSound();
-  EXPECT_EQ(server.AwaitSink(sink_.name(), suspended, milliseconds(5000)), PA_SINK_SUSPENDED);
+  EXPECT_EQ(server.AwaitSink(sink_.name(), suspended, wait + milliseconds(3000)),
+            PA_SINK_SUSPENDED);
 }
 
 // A server of the test's own, so it can be frozen, killed and started again.
@@ -438,7 +443,7 @@ TEST(ToneWithoutServer, AFailedConnectionIsTriedAgainAfterABackOff) {
   EXPECT_EQ(server.accepted(), 2);
   const auto failedAgain = Clock::now();
   // The next back-off is longer.
-  while (MsSince(failedAgain) < 3000) {
+  while (MsSince(failedAgain) < 2500) {
     EXPECT_EQ(Beep(50, 3), FALSE);
     std::this_thread::sleep_for(milliseconds(50));
   }

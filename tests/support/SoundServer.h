@@ -322,6 +322,13 @@ class TestSink {
   std::string monitor() const { return name_ + ".monitor"; }
   // The server's address, empty for the environment's own.
   const std::string& address() const { return address_; }
+  // The server's address for another process, whose environment may differ from ours.
+  std::string ClientAddress() const {
+    if (!address_.empty()) return address_;
+    if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return server;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && *runtime ? std::string("unix:") + runtime + "/pulse/native" : "";
+  }
   // The private server, if one was started.
   PrivateSoundServer* server() { return server_ ? &*server_ : nullptr; }
 
