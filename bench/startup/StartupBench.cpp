@@ -164,6 +164,21 @@ struct Program {
   std::vector<Run> runs;
 };
 
+// The environment with settings ("NAME=value") added or put in place of its own.
+std::vector<std::string> WithSettings(const std::vector<std::string>& env,
+                                      const std::vector<std::string>& settings) {
+  std::vector<std::string> all;
+  for (const std::string& var : env) {
+    const std::string name = var.substr(0, var.find('=') + 1);
+    const bool replaced = std::any_of(settings.begin(), settings.end(), [&](const std::string& s) {
+      return s.compare(0, name.size(), name) == 0;
+    });
+    if (!replaced) all.push_back(var);
+  }
+  all.insert(all.end(), settings.begin(), settings.end());
+  return all;
+}
+
 // A sound server that takes every connection and never says a word.
 class SilentServer {
  public:
@@ -231,8 +246,7 @@ std::optional<Run> StartOnce(const Program& p, const std::vector<std::string>& e
     *error = "pipe failed";
     return std::nullopt;
   }
-  std::vector<std::string> all = env;
-  all.insert(all.end(), p.env.begin(), p.env.end());
+  const std::vector<std::string> all = WithSettings(env, p.env);
   const auto start = Clock::now();
   const pid_t pid = Spawn({p.path.string()}, all, log, fds[1]);
   close(fds[1]);
@@ -392,8 +406,7 @@ int RunStartup(const Options& o) {
       const Program& p = programs[i];
       int fds[2];
       if (pipe2(fds, O_CLOEXEC) != 0) return 1;
-      std::vector<std::string> all = env;
-      all.insert(all.end(), p.env.begin(), p.env.end());
+      const std::vector<std::string> all = WithSettings(env, p.env);
       const pid_t pid = Spawn({p.path.string()}, all, log, fds[1]);
       close(fds[1]);
       std::string got;
