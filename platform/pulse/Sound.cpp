@@ -305,7 +305,11 @@ class Output {
     if (o->state_ == State::Connecting && !o->settling_) {
       o->settling_ = true;
       o->settleUntil_ = Clock::now() + kLongestSettle;
+      // A server that stops answering now is given up as at the connection.
       o->FreeTimers();
+      o->giveUp_ = pa_context_rttime_new(
+          o->context_, pa_rtclock_now() + Usec(kLongestSettle + kConnectTimeout / 2),
+          &Output::OnConnectTimeout, o);
       o->Settle();
     }
   }
@@ -394,15 +398,15 @@ class Output {
 
   void Settled() {
     const pa_usec_t settled = 2 * configuredUsec_ + kSettledMargin;
-    if (!known_ || sinkUsec_ > settled) {
-      // Asked again when the excess should have played out.
-      const auto now = Clock::now();
-      const pa_usec_t wait = known_ ? sinkUsec_ - settled + kSettledMargin : kSettledMargin;
-      if (now + Micro(wait) < settleUntil_) {
-        settleTimer_ =
-            pa_context_rttime_new(context_, pa_rtclock_now() + wait, &Output::OnSettleDue, this);
-        if (settleTimer_) return;
-      }
+    const auto now = Clock::now();
+    if ((!known_ || sinkUsec_ > settled) && now < settleUntil_) {
+      // Asked again when the excess should have played out, or at the end of the settling.
+      const pa_usec_t excess = known_ ? sinkUsec_ - settled + kSettledMargin : kSettledMargin;
+      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(settleUntil_ - now);
+      const pa_usec_t wait = std::min(excess, static_cast<pa_usec_t>(left.count()) + 1);
+      settleTimer_ =
+          pa_context_rttime_new(context_, pa_rtclock_now() + wait, &Output::OnSettleDue, this);
+      if (settleTimer_) return;
     }
     state_ = State::Ready;
     retry_ = kFirstRetry;

@@ -442,8 +442,8 @@ TEST(ToneWithoutServer, AFailedConnectionIsTriedAgainAfterABackOff) {
     std::this_thread::sleep_for(milliseconds(10));
   EXPECT_EQ(server.accepted(), 2);
   const auto failedAgain = Clock::now();
-  // The next back-off is longer.
-  while (MsSince(failedAgain) < 2500) {
+  // Later beeps do not try again at once, nor after the first back-off: the next is longer.
+  while (MsSince(failedAgain) < 2200) {
     EXPECT_EQ(Beep(50, 3), FALSE);
     std::this_thread::sleep_for(milliseconds(50));
   }

@@ -280,7 +280,7 @@ class TestSink {
     if (!std::getenv("PULSE_COOKIE") && stat(CookiePath().c_str(), &st) != 0) {
       cookie_.emplace("PULSE_COOKIE", scratch_ / "cookie");
     }
-    if (where == Where::Anywhere && SoundControl().ok()) {
+    if (where == Where::Anywhere && EnvironmentHasServer() && SoundControl().ok()) {
       address_.clear();
     } else {
       server_.emplace();
@@ -292,6 +292,18 @@ class TestSink {
     name_ = "quellmar_test_" + std::to_string(getpid()) + "_" + std::to_string(++count);
     sinkEnv_.emplace("PULSE_SINK", name_);
     return Load();
+  }
+
+  // Whether the environment names a server or one has its socket in the usual places;
+  // asking the client library instead would make its runtime folder where there is none.
+  static bool EnvironmentHasServer() {
+    struct stat st;
+    const char* server = std::getenv("PULSE_SERVER");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return (server && *server) ||
+           (runtime && *runtime &&
+            stat((std::string(runtime) + "/pulse/native").c_str(), &st) == 0) ||
+           stat("/run/pulse/native", &st) == 0;
   }
 
   // Loads the sink again, on a server that was restarted at the same address.
