@@ -199,9 +199,11 @@ BENCHMARK(BM_BeepWithoutServer)
 
 // A server that stops answering mid-run (frozen with SIGSTOP), beeps every 100 ms for four
 // seconds, then thawed: the cost of each beep meanwhile, and how long until one is heard.
+// The floor is what the beep costs with a working server.
 void BM_StalledServer(benchmark::State& state) {
   Bench bench(state, support::TestSink::Where::PrivateServer);
   if (!bench.ok()) return;
+  const double latency = bench.LatencyMs();
   for (auto _ : state) {
     if (!bench.sink().server()->Pause()) {
       state.SkipWithError("cannot stop the server");
@@ -216,7 +218,7 @@ void BM_StalledServer(benchmark::State& state) {
     while (!Beep(50, 3) && MsSince(thawed) < 20000) std::this_thread::sleep_for(milliseconds(100));
     state.counters["heard_again_after_ms"] = MsSince(thawed);
   }
-  bench.Report(30);
+  bench.Report(30 + latency);
 }
 BENCHMARK(BM_StalledServer)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -225,6 +227,7 @@ BENCHMARK(BM_StalledServer)->Iterations(1)->UseRealTime()->Unit(benchmark::kMill
 void BM_RestartedServer(benchmark::State& state) {
   Bench bench(state, support::TestSink::Where::PrivateServer);
   if (!bench.ok()) return;
+  const double latency = bench.LatencyMs();
   for (auto _ : state) {
     bench.sink().server()->Stop();
     for (auto start = Clock::now(); MsSince(start) < 1000;) {
@@ -240,7 +243,7 @@ void BM_RestartedServer(benchmark::State& state) {
     while (!Beep(50, 3) && MsSince(back) < 20000) std::this_thread::sleep_for(milliseconds(100));
     state.counters["heard_again_after_ms"] = MsSince(back);
   }
-  bench.Report(30);
+  bench.Report(30 + latency);
 }
 BENCHMARK(BM_RestartedServer)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

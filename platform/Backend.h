@@ -34,7 +34,7 @@ bool ConvertText(Encoding to, Encoding from, std::string_view in, std::string& o
 // --- Tones (pulse/) ---
 
 // Sounds a tone on the default output and returns when it has been heard; false when it
-// could not be played: no output, or none ready or answering within the tone's length.
+// may not have been: no output, or none ready or answering within the tone's length.
 bool PlayTone(UINT frequency, UINT milliseconds);
 // Called once at start-up, before the first window: starts connecting to the output in the
 // background and returns at once.

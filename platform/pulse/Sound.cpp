@@ -135,7 +135,7 @@ class Output {
     std::lock_guard<std::mutex> guard(mutex_);
     if (!Loop()) return false;
     const Clock::time_point start = Clock::now();
-    // However the server behaves, a beep waits for it no longer than its own tone.
+    // However the server behaves, a beep waits for it to be ready no longer than its tone.
     const Clock::time_point deadline = start + std::chrono::milliseconds(milliseconds);
     Clock::time_point end;
     {
@@ -157,8 +157,12 @@ class Output {
         Fail(start);
         return false;
       }
+      // The answer says when the tone ends. It is waited for until the tone would have ended
+      // on a sink of the latency asked for, no longer: a server that has stopped answering
+      // costs this beep what a working one would, and later beeps no more than their tone.
+      const auto heard = Clock::now() + Micro(frames * PA_USEC_PER_SEC / kRate + configuredUsec_);
       const auto answered = [this] { return !timing_ || state_ != State::Ready; };
-      if (!changed_.wait_until(lock, deadline, answered) || state_ != State::Ready) return false;
+      if (!changed_.wait_until(lock, heard, answered) || state_ != State::Ready) return false;
       end = toneEnd_;
     }
     std::this_thread::sleep_until(end);

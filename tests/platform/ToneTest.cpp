@@ -273,7 +273,7 @@ class ToneOnAPrivateServer : public ToneOnTheSink {
   }
 };
 
-TEST_F(ToneOnAPrivateServer, AServerThatStopsAnsweringCostsEachBeepItsToneAtMost) {
+TEST_F(ToneOnAPrivateServer, AServerThatStopsAnsweringCostsABeepNoMoreThanAWorkingOne) {
   ASSERT_TRUE(platform::PrepareSound());
   ASSERT_EQ(Beep(50, 3), TRUE);
   ASSERT_TRUE(sink_.server()->Pause());
@@ -302,19 +302,20 @@ TEST_F(ToneOnAPrivateServer, SoundComesBackWhenTheServerIsRestarted) {
   EXPECT_LT(MsSince(gone), 500);
   ASSERT_EQ(sink_.server()->Start(), "");
   ASSERT_EQ(sink_.Load(), "");
+  ASSERT_TRUE(BeepUntilHeard(milliseconds(15000)).has_value());
 
+  // Heard whole on the new server, not just accepted by it. (A beep that gave up waiting may
+  // still have sounded, so the recording starts once the connection is back.)
   support::MonitorRecorder recorder;
   ASSERT_EQ(recorder.Start(sink_.monitor()), "");
   ASSERT_TRUE(recorder.WaitUntilSteady());
-  ASSERT_TRUE(BeepUntilHeard(milliseconds(15000)).has_value());
-  // Heard whole on the new server, not just accepted by it.
+  EXPECT_EQ(Beep(50, 3), TRUE);
   std::this_thread::sleep_for(milliseconds(300));
   EXPECT_EQ(Beep(25, 30), TRUE);
   std::this_thread::sleep_for(milliseconds(300));
   const std::vector<std::int16_t> samples = recorder.Stop();
   ASSERT_FALSE(recorder.failed());
-  ExpectTonesHeardWhole(
-      samples, {{"the beep that found the server again", 50, 3}, {"the next beep", 25, 30}});
+  ExpectTonesHeardWhole(samples, {{"the press beep", 50, 3}, {"the removal beep", 25, 30}});
 }
 
 // A unix socket in a folder of its own, standing for a sound server that is missing, that
