@@ -33,10 +33,11 @@ bool ConvertText(Encoding to, Encoding from, std::string_view in, std::string& o
 
 // --- Tones (pulse/) ---
 
-// Sounds a tone on the default output and returns when it has been heard; false when
-// there is no output to play it on.
+// Sounds a tone on the default output and returns when it has been heard; false when it
+// may not have been: no output, or none ready or answering within the tone's length.
 bool PlayTone(UINT frequency, UINT milliseconds);
-// Called once at start-up, before the first window.
+// Called once at start-up, before the first window: starts connecting to the output in the
+// background and returns at once.
 void StartSound();
 
 // --- Message boxes (qt/) ---

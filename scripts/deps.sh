@@ -3,22 +3,39 @@
 set -euo pipefail
 
 purpose=${1:-test}
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libpulse-dev libxcb1-dev libfontconfig-dev fonts-ipafont-gothic)
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+# A PulseAudio-protocol server running for this user or the system, or one installed.
+sound_server_present() {
+  local runtime=${XDG_RUNTIME_DIR:-/run/user/$(id -u)}
+  [ -n "${PULSE_SERVER:-}" ] || [ -S "$runtime/pulse/native" ] || [ -S /run/pulse/native ] ||
+    installed pulseaudio || installed pipewire-pulse ||
+    { command -v pgrep >/dev/null && pgrep -x -u "$(id -u)" 'pulseaudio|pipewire-pulse' >/dev/null; }
+}
+
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxkbcommon-dev libpulse-dev
+          libxcb1-dev libfontconfig-dev fonts-ipafont-gothic)
 if [ "$purpose" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
              xvfb xauth imagemagick libxcb-xtest0-dev dbus-daemon at-spi2-core libatspi2.0-dev
-             pulseaudio pulseaudio-utils g++-mingw-w64-i686
-             binutils-mingw-w64-i686 desktop-file-utils appstream python3)
+             g++-mingw-w64-i686 binutils-mingw-w64-i686 desktop-file-utils appstream python3)
+  # The tone tests load a null sink on the desktop's own server (PulseAudio, or PipeWire's
+  # PulseAudio service) or start a private PulseAudio. Debian's pulseaudio installed beside
+  # PipeWire can take the sound over at the next login: only where neither kind is present.
+  sound_server_present || packages+=(pulseaudio pulseaudio-utils)
 fi
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo=sudo
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+# Through env, because sudo drops the variable from the environment it was given.
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+  "${missing[@]}"

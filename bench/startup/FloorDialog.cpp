@@ -1,14 +1,27 @@
-// The floor for any Qt program: a modal dialog as large as the game's client area that paints
-// one rectangle and signals its first paint through the same hook as the game.
+// The floor for any Qt program that shows the game's kind of window: a modal dialog as large
+// as the game's client area, in the game's Japanese dialog font, with a push button that says
+// "終了" and a label, that paints one block of the board and signals its first paint through
+// the same hook as the game.
 #include <QApplication>
 #include <QDialog>
+#include <QFont>
+#include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 
 #include "bench/startup/FirstPaint.h"
 
 namespace {
 
 class Floor : public QDialog {
+ public:
+  Floor() : button_("終了", this), label_("POINT: 0", this) {
+    // Where the game's template puts its button and score line, in pixels.
+    button_.setGeometry(398, 356, 75, 24);
+    button_.setDefault(true);
+    label_.setGeometry(71, 362, 176, 20);
+  }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
@@ -17,12 +30,21 @@ class Floor : public QDialog {
     p.fillRect(QRect(27, 43, 498, 298), QColor(255, 150, 150));
     bench::SignalFirstPaint();
   }
+
+ private:
+  QPushButton button_;
+  QLabel label_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The stand-ins for the game's dialog font, as the game's window layer picks them.
+  QFont font;
+  font.setFamilies({"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "MS UI Gothic"});
+  font.setPointSize(8);
+  QApplication::setFont(font);
   Floor dialog;
   dialog.setWindowTitle("Floor");
   dialog.setFixedSize(560, 396);

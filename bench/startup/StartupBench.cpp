@@ -1,20 +1,28 @@
 // The game's start-up beside the floor for any Qt program, then one turn beside a bare
-// repaint (TurnBench.cpp) and the name entry beside a bare dialog (EntryBench.cpp).
+// repaint and with its tones (TurnBench.cpp), and the name entry beside a bare dialog
+// (EntryBench.cpp).
 //
-// Start-up: each program is copied into a temporary folder and started there N times, the two
-// taking turns, on a virtual X server of our own (or Qt's offscreen platform). A run is timed
-// from just before fork to the byte that bench::SignalFirstPaint writes to our pipe when the
-// first paint is done; the program is then ended and wait4 gives its peak resident memory.
+// Start-up: each program is copied into a temporary folder and started there N times, taking
+// turns, on a virtual X server of our own (or Qt's offscreen platform). A run is timed from
+// just before fork to the byte that bench::SignalFirstPaint writes to our pipe when the first
+// paint is done; the program is then ended and wait4 gives its peak resident memory. The game
+// connects to a null sink of the benchmark's own, as it would to a desktop's sound server;
+// a third program is the game pointed at a server that accepts and never answers.
 //
-// Usage: startup_bench [--runs=N] [--platform=xcb|offscreen] [--startup_only | --turn_only]
-//                      [--benchmark_...]
+// --idle=S: then the CPU each program uses over S seconds with nothing to do, its window
+// open (and the game's stream on the sink), as a percentage of one core.
+//
+// Usage: startup_bench [--runs=N] [--platform=xcb|offscreen] [--idle=S]
+//                      [--startup_only | --turn_only] [--benchmark_...]
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,8 +39,10 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tests/support/SoundServer.h"
 #include "tests/support/TempFolder.h"
 
 extern char** environ;
@@ -44,6 +54,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
   int runs = 20;
+  int idleSeconds = 0;
   std::string platform = "xcb";
   bool startup = true;
   bool turn = true;
@@ -150,8 +161,83 @@ struct Run {
 struct Program {
   std::string name;
   fs::path path;
+  std::vector<std::string> env;  // in addition to the common environment
   std::vector<Run> runs;
 };
+
+// The environment with settings ("NAME=value") added or put in place of its own.
+std::vector<std::string> WithSettings(const std::vector<std::string>& env,
+                                      const std::vector<std::string>& settings) {
+  std::vector<std::string> all;
+  for (const std::string& var : env) {
+    const std::string name = var.substr(0, var.find('=') + 1);
+    const bool replaced = std::any_of(settings.begin(), settings.end(), [&](const std::string& s) {
+      return s.compare(0, name.size(), name) == 0;
+    });
+    if (!replaced) all.push_back(var);
+  }
+  all.insert(all.end(), settings.begin(), settings.end());
+  return all;
+}
+
+// A sound server that takes every connection and never says a word.
+class SilentServer {
+ public:
+  explicit SilentServer(const std::string& path) {
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(fd_, 64) != 0) {
+      return;
+    }
+    ok_ = true;
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
+        const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client >= 0) held_.push_back(client);
+      }
+    });
+  }
+  ~SilentServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (int c : held_) close(c);
+    if (fd_ >= 0) close(fd_);
+  }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  int fd_ = -1;
+  bool ok_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::vector<int> held_;  // only the accepting thread touches it until the join
+};
+
+// User and system CPU time of a running child, from /proc; negative if unknown.
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text{std::istreambuf_iterator<char>(stat), {}};
+  // The fields after the command name, which is in parentheses and may hold spaces.
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double utime = -1, stime = -1;
+  // state is field 3; utime and stime are fields 14 and 15.
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stod(field);
+    if (i == 15) stime = std::stod(field);
+  }
+  if (utime < 0 || stime < 0) return -1;
+  return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 // One start: spawn, wait for the first-paint byte, end, collect peak memory.
 std::optional<Run> StartOnce(const Program& p, const std::vector<std::string>& env,
@@ -161,8 +247,9 @@ std::optional<Run> StartOnce(const Program& p, const std::vector<std::string>& e
     *error = "pipe failed";
     return std::nullopt;
   }
+  const std::vector<std::string> all = WithSettings(env, p.env);
   const auto start = Clock::now();
-  const pid_t pid = Spawn({p.path.string()}, env, log, fds[1]);
+  const pid_t pid = Spawn({p.path.string()}, all, log, fds[1]);
   close(fds[1]);
   std::string got;
   const bool painted = pid > 0 && ReadSome(fds[0], 20000, &got) && got == "p";
@@ -238,8 +325,28 @@ int RunStartup(const Options& o) {
   env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
   env.push_back("QUELLMAR_FIRST_PAINT_FD=3");
 
+  // The game's tones go to a sink of ours, on the server the environment names or on a
+  // private one; its children find the server by address, for their HOME and XDG folders
+  // are the benchmark's.
+  support::TestSink sink;
+  std::vector<std::string> sound;
+  if (const std::string error = sink.Start(); error.empty()) {
+    sound = {"PULSE_SERVER=" + sink.ClientAddress(), "PULSE_SINK=" + sink.name()};
+  } else {
+    std::fprintf(stderr, "no sound server (%s): the game starts without sound\n", error.c_str());
+  }
+  const std::string silentSocket = (tmp.path() / "silent-server").string();
+  SilentServer silent(silentSocket);
+  if (!silent.ok()) {
+    std::fprintf(stderr, "cannot listen on %s\n", silentSocket.c_str());
+    return 1;
+  }
+
   // Each in a folder of its own: the game reads ranking.txt beside itself.
-  std::vector<Program> programs = {{"Quellmar", QUELLMAR_EXE, {}}, {"floor", FLOOR_EXE, {}}};
+  std::vector<Program> programs = {
+      {"Quellmar", QUELLMAR_EXE, sound, {}},
+      {"floor", FLOOR_EXE, {}, {}},
+      {"silent", QUELLMAR_EXE, {"PULSE_SERVER=unix:" + silentSocket}, {}}};
   for (Program& p : programs) {
     const fs::path dir = tmp.path() / p.name;
     fs::create_directories(dir);
@@ -250,9 +357,10 @@ int RunStartup(const Options& o) {
   const fs::path log = tmp.path() / "programs.log";
   std::string error;
   // Two unrecorded starts of each warm the page cache and the font cache alike.
+  const int n = static_cast<int>(programs.size());
   for (int round = -2; round < o.runs; ++round) {
-    for (int k = 0; k < 2; ++k) {
-      Program& p = programs[static_cast<std::size_t>((round + k + 2) % 2)];
+    for (int k = 0; k < n; ++k) {
+      Program& p = programs[static_cast<std::size_t>((round + k + n) % n)];
       const std::optional<Run> run = StartOnce(p, env, log, &error);
       if (!run) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -282,12 +390,48 @@ int RunStartup(const Options& o) {
                 times.back().mean, times.back().median, times.back().stdev, times.back().min,
                 rss.back().mean, rss.back().median);
   }
-  std::printf(
-      "ratio Quellmar/floor: time mean %.2f, median %.2f; "
-      "peak RSS mean %.2f, median %.2f\n\n",
-      times[0].mean / times[1].mean, times[0].median / times[1].median, rss[0].mean / rss[1].mean,
-      rss[0].median / rss[1].median);
+  for (std::size_t i : {std::size_t{0}, std::size_t{2}}) {
+    std::printf("ratio %s/floor: time mean %.2f, median %.2f; peak RSS mean %.2f, median %.2f\n",
+                programs[i].name.c_str(), times[i].mean / times[1].mean,
+                times[i].median / times[1].median, rss[i].mean / rss[1].mean,
+                rss[i].median / rss[1].median);
+  }
+  std::printf("(silent: the game with a sound server that accepts and never answers%s)\n\n",
+              sound.empty() ? "; no sound server for the game's own row" : "");
   std::fflush(stdout);
+
+  if (o.idleSeconds > 0) {
+    std::printf("CPU with nothing to do, over %d s after the first paint and 3 s more\n",
+                o.idleSeconds);
+    for (std::size_t i : {std::size_t{0}, std::size_t{1}}) {
+      const Program& p = programs[i];
+      int fds[2];
+      if (pipe2(fds, O_CLOEXEC) != 0) return 1;
+      const std::vector<std::string> all = WithSettings(env, p.env);
+      const pid_t pid = Spawn({p.path.string()}, all, log, fds[1]);
+      close(fds[1]);
+      std::string got;
+      const bool painted = pid > 0 && ReadSome(fds[0], 20000, &got) && got == "p";
+      close(fds[0]);
+      if (!painted) {
+        if (pid > 0) EndAndReap(pid);
+        std::fprintf(stderr, "%s did not paint\n", p.name.c_str());
+        return 1;
+      }
+      // The game's connection to the sink settles meanwhile.
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      const double before = CpuSeconds(pid);
+      const auto from = Clock::now();
+      std::this_thread::sleep_for(std::chrono::seconds(o.idleSeconds));
+      const double after = CpuSeconds(pid);
+      const double wall = std::chrono::duration<double>(Clock::now() - from).count();
+      EndAndReap(pid);
+      std::printf("%-10s %8.3f %% of one core (%.3f s of CPU in %.1f s)\n", p.name.c_str(),
+                  100 * (after - before) / wall, after - before, wall);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+  }
   return 0;
 }
 
@@ -300,6 +444,8 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a.rfind("--runs=", 0) == 0)
       o.runs = std::max(1, std::atoi(a.c_str() + 7));
+    else if (a.rfind("--idle=", 0) == 0)
+      o.idleSeconds = std::max(0, std::atoi(a.c_str() + 7));
     else if (a.rfind("--platform=", 0) == 0)
       o.platform = a.substr(11);
     else if (a == "--startup_only")

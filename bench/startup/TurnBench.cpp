@@ -1,6 +1,13 @@
 // One turn with its repaint beside a bare repaint of the same board, both in the real main
 // dialog run modally on the offscreen platform, timed from inside its modal loop. A probe is
-// alive throughout, so the turn's tones are recorded and not played.
+// alive throughout, so the turn's tones are recorded and not played: what the turn costs
+// beside its tones.
+//
+// Then the turn as the player has it, with its tones played on a null sink of the
+// benchmark's own (tests/support/SoundServer.h), beside its floor: the tones' lengths plus
+// the sink's latency, as the server reports it for the stream, once for each tone. A press
+// that scores plays two tones, one that does not the press tone alone. Counters: floor_ms,
+// mean_ms and worst_ms of a press, and their ratios to the floor.
 #include <benchmark/benchmark.h>
 
 #include <QDialog>
@@ -9,16 +16,21 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "game/GameDlg.h"
 #include "platform/Probe.h"
+#include "platform/pulse/Sound.h"
 #include "platform/qt/Access.h"
+#include "tests/support/SoundServer.h"
 
 namespace {
 
@@ -63,6 +75,17 @@ Target LargestGroup(const CGameDlg& dlg) {
     }
   }
   return best;
+}
+
+// A group that does not score: the first of one to three blocks.
+Target SmallGroup(const CGameDlg& dlg) {
+  for (int c = 0; c < dlg.columns; ++c) {
+    for (int r = 0; r < dlg.rows; ++r) {
+      const int n = GroupSize(dlg, c, r);
+      if (n < 4) return {c, r, n};
+    }
+  }
+  return {};
 }
 
 // Counts the paint events a widget gets, so a benchmark can tell that it really painted.
@@ -169,7 +192,85 @@ void BM_BareRepaint(benchmark::State& state) {
   });
 }
 
+// A press with its tones played: the scoring press of BM_TurnWithRepaint (argument 1) or a
+// press on a group of one to three blocks (argument 0).
+void BM_TurnWithTones(benchmark::State& state) {
+  const bool scoring = state.range(0) != 0;
+  support::TestSink sink;
+  platform::CloseSound();
+  if (const std::string error = sink.Start(); !error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  if (!platform::PrepareSound()) {
+    state.SkipWithError("no stream on the sink");
+    return;
+  }
+  const auto info = support::SoundControl(sink.address()).SinkInfo(sink.name());
+  const double latency = info ? static_cast<double>(info->configuredLatency) / 1000 : 0;
+  InDialog(state, [&](CGameDlg& dlg) {
+    FixedDeal(dlg);
+    const Target t = scoring ? LargestGroup(dlg) : SmallGroup(dlg);
+    if (t.size == 0 || (t.size >= 4) != scoring) {
+      state.SkipWithError("the fixed deal has no such group");
+      return;
+    }
+    Grid board;
+    std::memcpy(board, dlg.grid, sizeof board);
+    const QPoint centre(dlg.originX + t.column * dlg.cellWidth + dlg.cellWidth / 2,
+                        dlg.originY - t.row * dlg.cellHeight - dlg.cellHeight / 2);
+    QWidget* client = platform::WidgetOf(dlg);
+    PaintCounter paints(client);
+    double total = 0, worst = 0;
+    int presses = 0;
+    unsigned pause = 1;
+    for (auto _ : state) {
+      const int before = paints.count;
+      const auto start = std::chrono::steady_clock::now();
+      QTest::mouseClick(client, Qt::LeftButton, {}, centre);
+      const double took =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count();
+      state.PauseTiming();
+      total += took;
+      worst = std::max(worst, took);
+      ++presses;
+      if (paints.count != before + 1) {
+        state.SkipWithError("the turn's repaint did not paint");
+        break;
+      }
+      if (dlg.clearedCount != t.size || dlg.score != (scoring ? t.size * t.size : 0)) {
+        state.SkipWithError("the click did not play the turn it was meant to");
+        break;
+      }
+      std::memcpy(dlg.grid, board, sizeof board);
+      dlg.clearedCount = 0;
+      dlg.score = 0;
+      // The next press at another moment of the sink's cycle.
+      pause = pause * 1103515245 + 12345;
+      std::this_thread::sleep_for(std::chrono::microseconds(20000 + pause % 10000));
+      state.ResumeTiming();
+    }
+    if (presses == 0) return;
+    const double floor = scoring ? 3 + 30 + 2 * latency : 3 + latency;
+    state.counters["blocks"] = t.size;
+    state.counters["floor_ms"] = floor;
+    state.counters["mean_ms"] = total / presses;
+    state.counters["worst_ms"] = worst;
+    state.counters["mean/floor"] = total / presses / floor;
+    state.counters["worst/floor"] = worst / floor;
+  });
+  platform::CloseSound();
+}
+
 }  // namespace
 
 BENCHMARK(BM_TurnWithRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_BareRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TurnWithTones)
+    ->ArgName("scoring")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

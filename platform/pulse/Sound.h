@@ -1,17 +1,21 @@
 // The sound connection behind Beep: one connection to the sound server and one playback
-// stream, kept for the whole run.
+// stream, kept for the whole run and made again when the server comes back after a failure.
 #pragma once
 
 namespace platform {
 
-// Connects to the sound server, if not done yet, and starts the tone stream with a short
-// silence, so that the first beep sounds as fully and as soon as later ones. Beep calls it
-// itself when nobody did. Returns whether beeps can be heard; a failure is remembered and
-// not retried, so a run without sound stays quick.
+// Starts connecting to the sound server in the background and returns at once; the
+// application calls it at start-up (it is declared for the front in Backend.h).
+void StartSound();
+
+// For tests and benchmarks: starts connecting if no connection is ready or under way (a
+// failure is not retried before its back-off), and waits until the stream is ready to play
+// or the connection has failed, for a few seconds at most. Returns whether beeps can be heard.
 bool PrepareSound();
 
-// Drops the connection and forgets a failure: the next PrepareSound or Beep starts afresh,
-// as in a new run. For tests and benchmarks; the layer closes the connection at exit itself.
+// For tests and benchmarks: drops the connection and forgets any failure, so that the next
+// StartSound, PrepareSound or Beep starts afresh, as in a new run. The layer closes the
+// connection at exit itself.
 void CloseSound();
 
 }  // namespace platform

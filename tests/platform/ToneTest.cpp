@@ -1,10 +1,10 @@
-// Beep against a real sound server: what reaches the default sink, as its monitor hears it.
-// Without a server these tests are skipped, unless QUELLMAR_REQUIRE_SOUND=1 makes that a
-// failure. The tests without a server fake one (or its absence) and always run.
+// Beep against a real sound server: what reaches a null sink of the test's own, as its monitor
+// hears it. The sink is loaded on the server the environment names, or on a private server
+// when none answers (tests/support/SoundServer.h), so nothing sounds on the player's output.
+// Without a server either way these tests are skipped, unless QUELLMAR_REQUIRE_SOUND=1 makes
+// that a failure. The tests of a missing or broken server fake one and always run.
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pulse/pulseaudio.h>
-#include <pulse/simple.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <mutex>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -29,11 +28,15 @@
 #include "platform/pulse/Sound.h"
 #include "tests/ranking/TestFiles.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SoundServer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using support::ScopedEnv;
+using support::SoundControl;
+using support::TestSink;
 
 constexpr std::uint32_t kRate = 44100;
 constexpr double kSamplesPerMs = kRate / 1000.0;
@@ -48,69 +51,12 @@ bool SoundRequired() {
   return v && std::strcmp(v, "1") == 0;
 }
 
-using support::ScopedEnv;
-
-// Records the default sink's monitor, 16-bit mono at the tone's rate, on a thread of its own.
-class Recorder {
- public:
-  ~Recorder() { Stop(); }
-
-  // Empty on success, else why not.
-  std::string Start() {
-    const pa_sample_spec format{PA_SAMPLE_S16NE, kRate, 1};
-    pa_buffer_attr attr;
-    attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
-    attr.fragsize = kRate / 100 * sizeof(std::int16_t);  // 10 ms pieces
-    int error = 0;
-    simple_ = pa_simple_new(nullptr, "quellmar-tone-test", PA_STREAM_RECORD, "@DEFAULT_MONITOR@",
-                            "monitor", &format, nullptr, &attr, &error);
-    if (!simple_) return std::string("cannot record the monitor: ") + pa_strerror(error);
-    thread_ = std::thread([this] {
-      std::int16_t piece[kRate / 100];
-      while (!stop_) {
-        int error = 0;
-        if (pa_simple_read(simple_, piece, sizeof piece, &error) < 0) {
-          failed_ = true;
-          return;
-        }
-        {
-          std::lock_guard<std::mutex> guard(mutex_);
-          samples_.insert(samples_.end(), std::begin(piece), std::end(piece));
-        }
-        received_ = true;
-      }
-    });
-    return {};
-  }
-
-  // The sink's monitor only starts delivering once the sink renders; until then a beep
-  // would be heard by nobody.
-  bool WaitUntilFlowing() {
-    const auto start = Clock::now();
-    while (!received_ && !failed_ && MsSince(start) < 10000)
-      std::this_thread::sleep_for(milliseconds(5));
-    return received_;
-  }
-
-  std::vector<std::int16_t> Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (simple_) pa_simple_free(simple_);
-    simple_ = nullptr;
-    std::lock_guard<std::mutex> guard(mutex_);
-    return samples_;
-  }
-
-  bool failed() const { return failed_; }
-
- private:
-  pa_simple* simple_ = nullptr;
-  std::thread thread_;
-  std::atomic<bool> stop_{false}, received_{false}, failed_{false};
-  std::mutex mutex_;
-  std::vector<std::int16_t> samples_;
-};
+// Skips the test for want of sound, or fails it where sound is required.
+#define SKIP_WITHOUT_SOUND(why)                                               \
+  do {                                                                        \
+    if (SoundRequired()) FAIL() << (why) << ", and QUELLMAR_REQUIRE_SOUND=1"; \
+    GTEST_SKIP() << (why);                                                    \
+  } while (0)
 
 // One stretch of sound: samples above the threshold, with no gap longer than mergeGap.
 struct Burst {
@@ -158,146 +104,16 @@ int Peak(const std::vector<std::int16_t>& samples) {
   return peak;
 }
 
-// The server's view of the default sink, asked over a connection of the test's own.
-class Server {
- public:
-  Server() : loop_(pa_mainloop_new()) {
-    context_ = pa_context_new(pa_mainloop_get_api(loop_), "quellmar-tone-test");
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return;
-    RunUntil([this] {
-      const pa_context_state_t s = pa_context_get_state(context_);
-      return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
-    });
-  }
-  ~Server() {
-    pa_context_disconnect(context_);
-    pa_context_unref(context_);
-    pa_mainloop_free(loop_);
-  }
-  Server(const Server&) = delete;
-  Server& operator=(const Server&) = delete;
-
-  std::optional<pa_sink_state_t> SinkState() {
-    struct Query {
-      bool done = false;
-      std::optional<pa_sink_state_t> state;
-    } query;
-    if (pa_context_get_state(context_) != PA_CONTEXT_READY) return std::nullopt;
-    pa_operation* op = pa_context_get_sink_info_by_name(
-        context_, "@DEFAULT_SINK@",
-        [](pa_context*, const pa_sink_info* info, int eol, void* data) {
-          auto* q = static_cast<Query*>(data);
-          if (eol) {
-            q->done = true;
-          } else if (info) {
-            q->state = info->state;
-          }
-        },
-        &query);
-    if (!op) return std::nullopt;
-    RunUntil([&] { return query.done; });
-    pa_operation_unref(op);
-    return query.state;
-  }
-
-  // Asks until the sink is in a running (or a not running) state, for up to three seconds.
-  std::optional<pa_sink_state_t> AwaitSink(bool running) {
-    std::optional<pa_sink_state_t> state;
-    const auto start = Clock::now();
-    do {
-      state = SinkState();
-      if (state && (*state == PA_SINK_RUNNING) == running) break;
-      std::this_thread::sleep_for(milliseconds(20));
-    } while (MsSince(start) < 3000);
-    return state;
-  }
-
- private:
-  template <class Done>
-  void RunUntil(Done done) {
-    const auto start = Clock::now();
-    while (!done() && MsSince(start) < 5000) {
-      if (pa_mainloop_iterate(loop_, 0, nullptr) < 0) return;
-      std::this_thread::sleep_for(milliseconds(1));
-    }
-  }
-
-  pa_mainloop* loop_;
-  pa_context* context_ = nullptr;
-};
-
-// Where the client library keeps the cookie it shows the server, and makes one if there is none.
-std::string CookiePath() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  if (config && *config) return std::string(config) + "/pulse/cookie";
-  return std::string(home ? home : "") + "/.config/pulse/cookie";
-}
-
-// Each test starts as a new run would: no connection, no remembered failure.
-class ToneOnTheSink : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // A server on a local socket lets its own user in without a cookie; one the client
-    // library has to make goes into the test's folder, not the home folder.
-    if (!std::getenv("PULSE_COOKIE") && !testfiles::Exists(CookiePath())) {
-      cookie_.emplace("PULSE_COOKIE", (folder_ / "cookie").c_str());
-    }
-    platform::CloseSound();
-    if (!platform::PrepareSound()) {
-      if (SoundRequired()) FAIL() << "no sound server reachable, and QUELLMAR_REQUIRE_SOUND=1";
-      GTEST_SKIP() << "no sound server reachable";
-    }
-  }
-  void TearDown() override { platform::CloseSound(); }
-
- private:
-  testfiles::TempFolder folder_;
-  std::optional<ScopedEnv> cookie_;
-};
-
-// The beeps of one recording, in order. A fresh step starts a new run (the connection
-// closed), with PrepareSound as the application calls it at start-up or with Beep alone.
-struct Step {
+// What the recording holds: one burst per tone, each whole, at its frequency and without a
+// click at either end.
+struct Expected {
   const char* what;
-  bool fresh;
-  bool prepare;
-  int pauseMs;  // silence before the step
   UINT frequency;
   UINT ms;
 };
 
-const Step kSteps[] = {
-    {"the first beep, right after start-up", true, true, 0, 25, 30},
-    {"the press beep", false, false, 300, 50, 3},
-    {"the removal beep", false, false, 300, 25, 30},
-    {"a long tone, written in many pieces", false, false, 300, 440, 400},
-    {"the press beep, seconds after the last", false, false, 3000, 50, 3},
-    {"the removal beep, seconds after the last", false, false, 3000, 25, 30},
-    {"the first beep of a run that never prepared", true, false, 300, 1000, 60},
-};
-
-TEST_F(ToneOnTheSink, EveryBeepIsHeardWholeAtItsFrequency) {
-  Recorder recorder;
-  const std::string error = recorder.Start();
-  ASSERT_EQ(error, "");
-  ASSERT_TRUE(recorder.WaitUntilFlowing()) << "the monitor delivers nothing";
-  for (const Step& step : kSteps) {
-    SCOPED_TRACE(step.what);
-    std::this_thread::sleep_for(milliseconds(step.pauseMs));
-    if (step.fresh) platform::CloseSound();
-    if (step.prepare) {
-      ASSERT_TRUE(platform::PrepareSound());
-    }
-    const auto start = Clock::now();
-    EXPECT_EQ(Beep(step.frequency, step.ms), TRUE);
-    // It returns when the tone is over, not when it has been handed on.
-    EXPECT_GE(MsSince(start), step.ms);
-  }
-  std::this_thread::sleep_for(milliseconds(300));
-  const std::vector<std::int16_t> samples = recorder.Stop();
-  ASSERT_FALSE(recorder.failed());
-
+void ExpectTonesHeardWhole(const std::vector<std::int16_t>& samples,
+                           const std::vector<Expected>& tones) {
   // A sink at full volume gives half full scale; much less would hardly be heard.
   const int loudest = Peak(samples);
   ASSERT_GE(loudest, kFullScale / 5);
@@ -308,26 +124,26 @@ TEST_F(ToneOnTheSink, EveryBeepIsHeardWholeAtItsFrequency) {
   const int threshold = loudest / 10;
   const std::vector<Burst> bursts =
       FindBursts(samples, threshold, static_cast<std::size_t>(20 * kSamplesPerMs));
-  ASSERT_EQ(bursts.size(), std::size(kSteps)) << "one burst per beep and no other sound";
+  ASSERT_EQ(bursts.size(), tones.size()) << "one burst per beep and no other sound";
 
   for (std::size_t i = 0; i < bursts.size(); ++i) {
-    const Step& step = kSteps[i];
+    const Expected& tone = tones[i];
     const Burst& b = bursts[i];
-    SCOPED_TRACE(step.what);
-    const double f = step.frequency;
+    SCOPED_TRACE(tone.what);
+    const double f = tone.frequency;
     // Under the threshold near a zero crossing, on either side of it.
     const double crossingMs = std::asin(0.1) / (2 * std::numbers::pi * f) * 1000;
     // Each end may lose its 1 ms fade and, if the sine passes zero there, the time it stays
     // under the threshold; nothing can make a tone longer. Two samples for the rounding.
     const double slackMs = 2 / kSamplesPerMs;
-    EXPECT_GE(b.SpanMs(), step.ms - 2 * (1 + crossingMs) - slackMs);
-    EXPECT_LE(b.SpanMs(), step.ms + slackMs);
+    EXPECT_GE(b.SpanMs(), tone.ms - 2 * (1 + crossingMs) - slackMs);
+    EXPECT_LE(b.SpanMs(), tone.ms + slackMs);
     // No piece missing inside: the only quiet stretches are the zero crossings (a lost
     // piece of the tone would be at least a write's worth, milliseconds).
     EXPECT_LE(b.LongestGapMs(), 2 * crossingMs + 0.25);
     // A sine of f Hz changes sign 2 f times a second, give or take one at the ends and a
     // percent of the frequency.
-    const double expectedChanges = 2 * f * step.ms / 1000;
+    const double expectedChanges = 2 * f * tone.ms / 1000;
     EXPECT_NEAR(b.signChanges, expectedChanges, 1 + expectedChanges / 100);
     EXPECT_GE(b.peak, loudest / 2);
     // No click: a sine of amplitude A moves at most A * 2 pi f per second, and the 1 ms fade
@@ -337,28 +153,169 @@ TEST_F(ToneOnTheSink, EveryBeepIsHeardWholeAtItsFrequency) {
   }
 }
 
-// The idle stream is left running, never corked: a sink with nothing running is suspended
-// by module-suspend-on-idle (desktops load it), and a sink waking from suspension delays the
-// next tone or, on some devices, swallows its start.
+// Each test starts as a new run would: no connection, no remembered failure, and a sink of
+// its own that nothing else plays into.
+class ToneOnTheSink : public ::testing::Test {
+ protected:
+  explicit ToneOnTheSink(TestSink::Where where = TestSink::Where::Anywhere) : where_(where) {}
+
+  void SetUp() override {
+    platform::CloseSound();
+    if (const std::string error = sink_.Start(where_); !error.empty()) SKIP_WITHOUT_SOUND(error);
+  }
+  void TearDown() override { platform::CloseSound(); }
+
+  TestSink sink_;
+
+ private:
+  TestSink::Where where_;
+};
+
+// How a step of a recording begins.
+enum class Run {
+  Going,       // the run goes on
+  Prepared,    // a new run, its stream ready
+  Background,  // a new run: StartSound, then the beep as soon as a window could be up
+};
+
+struct Step {
+  const char* what;
+  Run run;
+  int pauseMs;  // silence before the step
+  UINT frequency;
+  UINT ms;
+};
+
+const Step kSteps[] = {
+    {"the first beep of a run", Run::Prepared, 0, 25, 30},
+    {"the press beep", Run::Going, 300, 50, 3},
+    {"the removal beep", Run::Going, 300, 25, 30},
+    {"a tone longer than is written at once", Run::Going, 300, 440, 1500},
+    {"the press beep, long after the last", Run::Going, 1500, 50, 3},
+    {"the removal beep, long after the last", Run::Going, 1500, 25, 30},
+    {"the first press of a run, while its window opens", Run::Background, 300, 1000, 60},
+};
+
+TEST_F(ToneOnTheSink, EveryBeepIsHeardWholeAtItsFrequency) {
+  support::MonitorRecorder recorder;
+  ASSERT_EQ(recorder.Start(sink_.monitor()), "");
+  ASSERT_TRUE(recorder.WaitUntilSteady()) << "the monitor does not deliver as it plays";
+  std::vector<Expected> tones;
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.what);
+    std::this_thread::sleep_for(milliseconds(step.pauseMs));
+    if (step.run != Run::Going) platform::CloseSound();
+    if (step.run == Run::Prepared) {
+      ASSERT_TRUE(platform::PrepareSound());
+    }
+    if (step.run == Run::Background) {
+      platform::StartSound();
+      std::this_thread::sleep_for(milliseconds(300));
+    }
+    const auto start = Clock::now();
+    EXPECT_EQ(Beep(step.frequency, step.ms), TRUE);
+    // It returns when the tone is over, not when it has been handed on.
+    EXPECT_GE(MsSince(start), step.ms);
+    tones.push_back({step.what, step.frequency, step.ms});
+  }
+  std::this_thread::sleep_for(milliseconds(300));
+  const std::vector<std::int16_t> samples = recorder.Stop();
+  ASSERT_FALSE(recorder.failed());
+  ExpectTonesHeardWhole(samples, tones);
+}
+
+// The stream stays running between beeps: a sink with nothing running is suspended by
+// module-suspend-on-idle (desktops load it, and so does .ci/run), and a sink waking from
+// suspension delays the next tone or, on some devices, swallows its start.
 TEST_F(ToneOnTheSink, TheSinkStaysAwakeBetweenBeepsAndIsReleasedOnClose) {
-  Server server;
-  platform::CloseSound();
-  const std::optional<pa_sink_state_t> before = server.AwaitSink(false);
-  ASSERT_TRUE(before.has_value()) << "cannot ask the server about its default sink";
-  if (*before == PA_SINK_RUNNING) GTEST_SKIP() << "another client keeps the sink running";
+  SoundControl server(sink_.address());
+  ASSERT_TRUE(server.ok());
+  const auto suspended = [](pa_sink_state_t s) { return s == PA_SINK_SUSPENDED; };
+  // Left alone, the new sink is suspended (after the second its own setting asks for, or
+  // the server's timeout): otherwise this test would prove nothing.
+  const auto idle = Clock::now();
+  if (server.AwaitSink(sink_.name(), suspended, milliseconds(8000)) != PA_SINK_SUSPENDED) {
+    SKIP_WITHOUT_SOUND("nothing suspends an idle sink on this server");
+  }
+  // Each wait below is longer than the sink took to be suspended.
+  const auto wait = milliseconds(std::max(1500, static_cast<int>(MsSince(idle)) + 500));
 
-  // Started at start-up, before any beep, and still running well after its silence.
   ASSERT_TRUE(platform::PrepareSound());
-  std::this_thread::sleep_for(milliseconds(1500));
-  EXPECT_EQ(server.SinkState(), PA_SINK_RUNNING);
+  std::this_thread::sleep_for(wait);
+  EXPECT_EQ(server.SinkInfo(sink_.name())->state, PA_SINK_RUNNING);
   ASSERT_EQ(Beep(50, 3), TRUE);
-  std::this_thread::sleep_for(milliseconds(1500));
-  EXPECT_EQ(server.SinkState(), PA_SINK_RUNNING);
+  std::this_thread::sleep_for(wait);
+  EXPECT_EQ(server.SinkInfo(sink_.name())->state, PA_SINK_RUNNING);
 
   platform::CloseSound();
-  const std::optional<pa_sink_state_t> after = server.AwaitSink(false);
-  ASSERT_TRUE(after.has_value());
-  EXPECT_NE(*after, PA_SINK_RUNNING);
+  EXPECT_EQ(server.AwaitSink(sink_.name(), suspended, wait + milliseconds(3000)),
+            PA_SINK_SUSPENDED);
+}
+
+// A server of the test's own, so it can be frozen, killed and started again.
+class ToneOnAPrivateServer : public ToneOnTheSink {
+ protected:
+  ToneOnAPrivateServer() : ToneOnTheSink(TestSink::Where::PrivateServer) {}
+
+  // Beeps every 100 ms until one is heard, for up to timeout; each must return in bounded
+  // time whatever the server does. Returns the time it took, or nothing.
+  std::optional<double> BeepUntilHeard(milliseconds timeout) {
+    const auto start = Clock::now();
+    while (MsSince(start) < static_cast<double>(timeout.count())) {
+      const auto beep = Clock::now();
+      const BOOL heard = Beep(50, 3);
+      // A guard against a hang, not a speed goal: the old connection waited 3 s.
+      EXPECT_LT(MsSince(beep), 500);
+      if (heard) return MsSince(start);
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+    return std::nullopt;
+  }
+};
+
+TEST_F(ToneOnAPrivateServer, AServerThatStopsAnsweringCostsABeepNoMoreThanAWorkingOne) {
+  ASSERT_TRUE(platform::PrepareSound());
+  ASSERT_EQ(Beep(50, 3), TRUE);
+  ASSERT_TRUE(sink_.server()->Pause());
+  // Beeps over twice as long as a question may go unanswered: none is heard, none hangs.
+  const auto start = Clock::now();
+  int beeps = 0;
+  while (MsSince(start) < 3500) {
+    const auto beep = Clock::now();
+    EXPECT_EQ(Beep(25, 30), FALSE);
+    EXPECT_LT(MsSince(beep), 500);
+    ++beeps;
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  EXPECT_GE(beeps, 20);
+  ASSERT_TRUE(sink_.server()->Resume());
+  // Given up as stalled, the connection is made again after the back-off.
+  EXPECT_TRUE(BeepUntilHeard(milliseconds(15000)).has_value());
+}
+
+TEST_F(ToneOnAPrivateServer, SoundComesBackWhenTheServerIsRestarted) {
+  ASSERT_TRUE(platform::PrepareSound());
+  ASSERT_EQ(Beep(50, 3), TRUE);
+  sink_.server()->Stop();
+  const auto gone = Clock::now();
+  EXPECT_EQ(Beep(50, 3), FALSE);
+  EXPECT_LT(MsSince(gone), 500);
+  ASSERT_EQ(sink_.server()->Start(), "");
+  ASSERT_EQ(sink_.Load(), "");
+  ASSERT_TRUE(BeepUntilHeard(milliseconds(15000)).has_value());
+
+  // Heard whole on the new server, not just accepted by it. (A beep that gave up waiting may
+  // still have sounded, so the recording starts once the connection is back.)
+  support::MonitorRecorder recorder;
+  ASSERT_EQ(recorder.Start(sink_.monitor()), "");
+  ASSERT_TRUE(recorder.WaitUntilSteady());
+  EXPECT_EQ(Beep(50, 3), TRUE);
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(Beep(25, 30), TRUE);
+  std::this_thread::sleep_for(milliseconds(300));
+  const std::vector<std::int16_t> samples = recorder.Stop();
+  ASSERT_FALSE(recorder.failed());
+  ExpectTonesHeardWhole(samples, {{"the press beep", 50, 3}, {"the removal beep", 25, 30}});
 }
 
 // A unix socket in a folder of its own, standing for a sound server that is missing, that
@@ -413,47 +370,86 @@ class FakeServer {
   std::vector<int> held_;  // only the accepting thread touches it until the join
 };
 
-TEST(ToneWithoutServer, BeepReturnsAtOnceAndTheFailureIsRemembered) {
+// Points the client library at the fake server, with everything it might look at or create
+// in the test's folder.
+struct FakeEnvironment {
+  FakeEnvironment(const testfiles::TempFolder& folder, const std::string& socketPath)
+      : server("PULSE_SERVER", ("unix:" + socketPath).c_str()),
+        runtime("XDG_RUNTIME_DIR", folder.path().c_str()),
+        home("HOME", folder.path().c_str()) {}
+  ScopedEnv server, runtime, home;
+};
+
+TEST(ToneWithoutServer, StartUpNeverWaitsAndBeepsTryOnceUntilTheBackOff) {
   const struct {
     const char* what;
     FakeServer::Kind kind;
-    double firstCallBoundMs;  // guards against a hang, not a speed goal
   } cases[] = {
-      {"no server", FakeServer::Kind::Missing, 1000},
-      {"a server that hangs up", FakeServer::Kind::HangsUp, 1000},
-      // The connection attempt waits for an answer up to its deadline, once.
-      {"a server that never answers", FakeServer::Kind::Silent, 5000},
+      {"no server", FakeServer::Kind::Missing},
+      {"a server that hangs up", FakeServer::Kind::HangsUp},
+      {"a server that never answers", FakeServer::Kind::Silent},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     testfiles::TempFolder folder;
     const std::string socketPath = folder / "native";
     FakeServer server(c.kind, socketPath);
-    // Everything the client library might look at or create stays in the folder.
-    ScopedEnv pulseServer("PULSE_SERVER", ("unix:" + socketPath).c_str());
-    ScopedEnv runtime("XDG_RUNTIME_DIR", folder.path().c_str());
-    ScopedEnv home("HOME", folder.path().c_str());
+    FakeEnvironment env(folder, socketPath);
     platform::CloseSound();
 
-    // The first Beep of a run that never prepared opens the connection itself.
+    // The bounds guard against a wait for the server, which would take seconds; they are
+    // not speed goals.
     auto start = Clock::now();
-    EXPECT_EQ(Beep(50, 3), FALSE);
-    EXPECT_LT(MsSince(start), c.firstCallBoundMs);
+    platform::StartSound();
+    EXPECT_LT(MsSince(start), 500);
 
+    // Each beep waits for the connection at most as long as its tone, then plays silently.
     start = Clock::now();
-    EXPECT_FALSE(platform::PrepareSound());
     for (int turn = 0; turn < 20; ++turn) {
       EXPECT_EQ(Beep(50, 3), FALSE);
       EXPECT_EQ(Beep(25, 30), FALSE);
     }
-    // Forty beeps that wait for nothing; they would take 1.3 s of tone if they did.
-    EXPECT_LT(MsSince(start), 1000);
-    // One try for the whole run, not one per beep.
+    EXPECT_LT(MsSince(start), 20 * 33 + 500);
+    // One try until the back-off has passed, not one per beep.
     if (c.kind != FakeServer::Kind::Missing) {
       EXPECT_EQ(server.accepted(), 1);
     }
     platform::CloseSound();
   }
+}
+
+TEST(ToneWithoutServer, AFailedConnectionIsTriedAgainAfterABackOff) {
+  testfiles::TempFolder folder;
+  const std::string socketPath = folder / "native";
+  FakeServer server(FakeServer::Kind::HangsUp, socketPath);
+  FakeEnvironment env(folder, socketPath);
+  platform::CloseSound();
+  EXPECT_FALSE(platform::PrepareSound());
+  const auto failed = Clock::now();
+  ASSERT_EQ(server.accepted(), 1);
+
+  // Beeps within the first back-off do not try.
+  while (MsSince(failed) < 1500) {
+    EXPECT_EQ(Beep(50, 3), FALSE);
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  EXPECT_EQ(server.accepted(), 1);
+  // The first beep after it does, in the background, and returns as promptly.
+  std::this_thread::sleep_for(milliseconds(800));
+  auto beep = Clock::now();
+  EXPECT_EQ(Beep(50, 3), FALSE);
+  EXPECT_LT(MsSince(beep), 500);
+  for (int i = 0; i < 100 && server.accepted() < 2; ++i)
+    std::this_thread::sleep_for(milliseconds(10));
+  EXPECT_EQ(server.accepted(), 2);
+  const auto failedAgain = Clock::now();
+  // Later beeps do not try again at once, nor after the first back-off: the next is longer.
+  while (MsSince(failedAgain) < 2200) {
+    EXPECT_EQ(Beep(50, 3), FALSE);
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  EXPECT_EQ(server.accepted(), 2);
+  platform::CloseSound();
 }
 
 // Run in a fresh process as an unprivileged user (the client library never starts a server
