@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <optional>
 
 #include "platform/Gdi.h"
@@ -56,9 +58,10 @@ class RadioButton : public QRadioButton {
 // A multi-line edit box as Windows shows one: CR LF breaks a line, and the box wraps long
 // lines unless it scrolls sideways. A box without scroll bars still scrolls with the caret
 // and the wheel, so no text is out of reach.
-class MultiLineEdit : public QPlainTextEdit {
+class MultiLineEdit : public QTextEdit {
  public:
-  MultiLineEdit(std::uint32_t style, QWidget* parent) : QPlainTextEdit(parent) {
+  MultiLineEdit(std::uint32_t style, QWidget* parent) : QTextEdit(parent) {
+    setAcceptRichText(false);
     setTabChangesFocus(true);
     setReadOnly((style & ES_READONLY) != 0);
     if (style & ES_READONLY) {
@@ -69,6 +72,7 @@ class MultiLineEdit : public QPlainTextEdit {
       setPalette(p);
     }
     setLineWrapMode((style & ES_AUTOHSCROLL) ? NoWrap : WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);  // a word wider than the box too
     setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
                                                     : Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn
@@ -79,9 +83,26 @@ class MultiLineEdit : public QPlainTextEdit {
 
   void SetText(const CString& text) {
     setPlainText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    SpaceLines();
   }
   std::optional<CString> Text() const {
     return FromQString(toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+  }
+
+ private:
+  // Lines one em apart, as Windows spaces them in the Japanese dialog fonts, whose cells are
+  // exactly one em tall; the stand-ins add a pixel or more, and a box sized for the original
+  // font would then hide its last line. (A QTextEdit for this: QPlainTextEdit ignores a
+  // block's line height.)
+  void SpaceLines() {
+    QTextBlockFormat spacing;
+    spacing.setLineHeight(QFontInfo(font()).pixelSize(), QTextBlockFormat::FixedHeight);
+    // Not a step the user could undo; text set by the program starts a new history anyway.
+    document()->setUndoRedoEnabled(false);
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    all.mergeBlockFormat(spacing);
+    document()->setUndoRedoEnabled(true);
   }
 };
 

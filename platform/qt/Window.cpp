@@ -44,7 +44,9 @@ QFont DialogFont(const DialogTemplate& t) {
   } else {
     font.setFamily(t.face);
   }
-  font.setPointSize(t.pointSize);
+  // Sized as Windows sizes it at 96 dpi, in pixels like the dialog units: the controls have
+  // fixed pixel sizes, and a font that grew with the desktop's dpi would overflow them.
+  font.setPixelSize(MulDiv(t.pointSize, 96, 72));
   font.setItalic(t.italic);
   if (t.weight >= 700) font.setBold(true);
   return font;

@@ -2,14 +2,15 @@
 // and the read-only box.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTextLayout>
 
 #include "dialogs/HelpDlg.h"
@@ -48,7 +49,7 @@ std::vector<std::string> Lines(const std::string& bytes) {
 
 QWidget* Item(CWnd& dlg, int id) { return platform::WidgetOf(*dlg.GetDlgItem(id)); }
 QRadioButton* Radio(CWnd& dlg, int id) { return qobject_cast<QRadioButton*>(Item(dlg, id)); }
-QPlainTextEdit* Box(CWnd& dlg) { return qobject_cast<QPlainTextEdit*>(Item(dlg, IDC_HELP_TEXT)); }
+QTextEdit* Box(CWnd& dlg) { return qobject_cast<QTextEdit*>(Item(dlg, IDC_HELP_TEXT)); }
 
 // The page as shown and as read back from the box, and which radio button is selected.
 void ExpectPage(CHelpDlg& dlg, int page) {
@@ -194,12 +195,12 @@ TEST(HelpDialog, DataExchangeSelectsByIndexAndReadsMinusOneWhenNoneIsSelected) {
 TEST(HelpDialog, TheBoxIsReadOnlyWrapsAndHasNoScrollBars) {
   CHelpDlg dlg;
   const INT_PTR result = modal::Run(dlg, [&] {
-    QPlainTextEdit* box = Box(dlg);
+    QTextEdit* box = Box(dlg);
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isReadOnly());
     EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(box->lineWrapMode(), QTextEdit::WidgetWidth);
     EXPECT_EQ(box->geometry(), QRect(QPoint(17, 54), QPoint(319, 178)));
     // CR LF breaks a line: the five lines of the rules page, the first wrapped.
     EXPECT_EQ(box->document()->blockCount(), 5);
@@ -217,6 +218,66 @@ TEST(HelpDialog, TheBoxIsReadOnlyWrapsAndHasNoScrollBars) {
     QTest::keyClick(box, Qt::Key_Return);
   });
   EXPECT_EQ(result, IDOK);
+}
+
+// The lines of the text in the box as it lays them out: where each starts in the viewport
+// and whether it holds text (the line after a final CR LF holds none).
+struct ShownLine {
+  int top;
+  bool text;
+};
+std::vector<ShownLine> ShownLines(QTextEdit* box) {
+  std::vector<ShownLine> lines;
+  QAbstractTextDocumentLayout* layout = box->document()->documentLayout();
+  const int scrolled = box->verticalScrollBar()->value();
+  for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next()) {
+    const qreal blockTop = layout->blockBoundingRect(b).top();
+    for (int i = 0; i < b.layout()->lineCount(); ++i) {
+      const QTextLine line = b.layout()->lineAt(i);
+      lines.push_back({qRound(blockTop + line.y()) - scrolled, line.textLength() > 0});
+    }
+  }
+  return lines;
+}
+
+// The box is sized for MS UI Gothic at 10 points: 13-pixel lines, nine of them in its 125
+// pixels. The stand-in font must space its lines the same, or the last line of the
+// operation page falls below the edge. (The rules page wraps to eleven lines in the
+// stand-in; its first nine must show.)
+TEST(HelpDialog, TheBoxShowsNineWholeLinesOneEmApart) {
+  constexpr int kLineHeight = 13;
+  constexpr std::size_t kWholeLines = 9;
+  struct PageCase {
+    const char* name;
+    int radio;
+    bool allText;  // every line that holds text is in view
+  };
+  const PageCase pages[] = {{"rules", IDC_RULES_PAGE, false},
+                            {"operation", IDC_OPERATION_PAGE, true}};
+  CHelpDlg dlg;
+  modal::Run(dlg, [&] {
+    QTextEdit* box = Box(dlg);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(QFontInfo(box->font()).pixelSize(), kLineHeight);
+    const int bottom = box->viewport()->height();
+    for (const PageCase& page : pages) {
+      SCOPED_TRACE(page.name);
+      QTest::mouseClick(Radio(dlg, page.radio), Qt::LeftButton);
+      const std::vector<ShownLine> lines = ShownLines(box);
+      ASSERT_GE(lines.size(), kWholeLines);
+      std::vector<int> tops, evenTops, cutOff;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        tops.push_back(lines[i].top);
+        evenTops.push_back(lines[0].top + static_cast<int>(i) * kLineHeight);
+        const bool wanted = i < kWholeLines || (page.allText && lines[i].text);
+        if (wanted && lines[i].top + kLineHeight > bottom) cutOff.push_back(static_cast<int>(i));
+      }
+      EXPECT_GE(lines[0].top, 0);
+      EXPECT_EQ(tops, evenTops) << "lines " << kLineHeight << " pixels apart";
+      EXPECT_EQ(cutOff, std::vector<int>{})
+          << "lines below the edge of a box " << bottom << " pixels high";
+    }
+  });
 }
 
 }  // namespace
