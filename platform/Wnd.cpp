@@ -36,8 +36,7 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
       if (e->message != message) continue;
       // A command entry takes its id with its notification code only (0 for a menu command
       // and for BN_CLICKED, as on Windows).
-      if (message == WM_COMMAND && (e->id != LOWORD(wParam) || e->code != HIWORD(wParam)))
-        continue;
+      if (message == WM_COMMAND && (e->id != LOWORD(wParam) || e->code != HIWORD(wParam))) continue;
       const CurrentMessage here{message, wParam, lParam};
       const CurrentMessage* outer = current_;
       current_ = &here;
@@ -114,19 +113,8 @@ HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
 
 CMenu* CWnd::GetSystemMenu(BOOL) { return window_ ? window_->SystemMenu() : nullptr; }
 
-LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM) {
-  switch (message) {
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) return SendMessage(WM_COMMAND, IDCANCEL);
-      if ((wParam & 0xFFF0) == SC_MOVE && window_) window_->StartMove();
-      return 0;
-    case WM_ICONERASEBKGND:
-      if (platform::Canvas* canvas = window_ ? window_->PaintCanvas() : nullptr)
-        canvas->EraseBackground();
-      return 0;
-    default:
-      return 0;
-  }
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return window_ ? window_->DefaultHandling(message, wParam, lParam) : 0;
 }
 
 CDialog::~CDialog() = default;
@@ -190,9 +178,7 @@ void Abandon(const char* what) {
 }
 }  // namespace
 
-void WindowLink::Attach(CWnd& wnd, NativeWindow* native) {
-  wnd.window_ = native;
-}
+void WindowLink::Attach(CWnd& wnd, NativeWindow* native) { wnd.window_ = native; }
 
 BOOL WindowLink::InitDialog(CDialog& dialog) {
   try {

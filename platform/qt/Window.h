@@ -9,8 +9,8 @@
 #include <QString>
 #include <QWidget>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -22,6 +22,8 @@ class QMessageBox;
 class QWidget;
 
 namespace platform::qt {
+
+class QtCanvas;
 
 // Text for Qt: the one place where the layer hands CP932 text over as Unicode.
 inline QString ToQString(const CString& text) { return QString::fromStdString(text.ToUtf8()); }
@@ -52,7 +54,7 @@ class ControlWindow : public NativeWindow {
   CMenu* SystemMenu() override { return nullptr; }
   void End(int) override {}
   Canvas* PaintCanvas() override { return nullptr; }
-  void StartMove() override {}
+  LRESULT DefaultHandling(UINT, WPARAM, LPARAM) override { return 0; }
 
   QWidget* Widget() const { return widget_; }
 
@@ -72,8 +74,7 @@ class DialogWindow : public NativeWindow {
 
   // Builds the widgets; null (with the reason on standard error) when the template names a
   // control that this back end cannot build.
-  static std::unique_ptr<DialogWindow> Build(CDialog& dialog, const DialogTemplate& t,
-                                             CWnd* owner);
+  static std::unique_ptr<DialogWindow> Build(CDialog& dialog, const DialogTemplate& t, CWnd* owner);
   ~DialogWindow() override;
 
   CString GetText() const override;
@@ -86,8 +87,10 @@ class DialogWindow : public NativeWindow {
   CWnd* Item(int id) const override;
   CMenu* SystemMenu() override { return systemMenu_.get(); }
   void End(int result) override;
-  Canvas* PaintCanvas() override { return canvas_; }
-  void StartMove() override;
+  Canvas* PaintCanvas() override;
+  // The close command cancels, the move command lets the user move the window, and the icon's
+  // background is the window's; nothing else has a default.
+  LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // After OnInitDialog: focus, centring, then the modal loop. Returns EndDialog's result.
   int Run(bool focusFirstControl);
@@ -101,7 +104,7 @@ class DialogWindow : public NativeWindow {
   QPoint ClientOriginOnScreen() const;
   void ShowSystemMenu(QPoint globalPos);
   bool IsOnControl(QPoint clientPos) const;
-  void SetCanvas(Canvas* canvas) { canvas_ = canvas; }
+  void SetCanvas(QtCanvas* canvas) { canvas_ = canvas; }
 
  private:
   DialogWindow(CDialog& dialog, CWnd* owner);
@@ -114,7 +117,7 @@ class DialogWindow : public NativeWindow {
   std::vector<std::unique_ptr<ControlWindow>> controls_;
   std::unique_ptr<CMenu> systemMenu_;
   QPoint windowPos_;  // the window rectangle's top-left until the window is shown
-  Canvas* canvas_ = nullptr;
+  QtCanvas* canvas_ = nullptr;
   QWidget* firstTabStop_ = nullptr;
   bool ended_ = false;
   int result_ = 0;
