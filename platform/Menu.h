@@ -7,8 +7,10 @@
 #include "platform/CString.h"
 #include "platform/Win.h"
 
-inline constexpr UINT MF_STRING = 0x0000;
-inline constexpr UINT MF_SEPARATOR = 0x0800;
+#ifndef _WIN32
+#define MF_STRING 0x0000U
+#define MF_SEPARATOR 0x0800U
+#endif
 
 class CMenu {
  public:
