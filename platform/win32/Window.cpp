@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/win32/Access.h"
 #include "platform/win32/Text.h"
 
 namespace platform::win32 {
@@ -111,8 +112,7 @@ BOOL DialogWindow::Initialise(HWND hwnd) {
   return focus;
 }
 
-LRESULT CALLBACK DialogWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
-                                          LPARAM lParam) {
+LRESULT CALLBACK DialogWindow::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<DialogWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   return self->Handle(message, wParam, lParam);
 }
@@ -286,6 +286,12 @@ void DialogWindow::EndAll(int result) {
 }  // namespace platform::win32
 
 namespace platform {
+
+HWND HwndOf(const CWnd& wnd) {
+  if (auto* d = dynamic_cast<win32::DialogWindow*>(wnd.Native())) return d->Hwnd();
+  if (auto* c = dynamic_cast<win32::ControlWindow*>(wnd.Native())) return c->Hwnd();
+  return nullptr;
+}
 
 INT_PTR RunModalDialog(CDialog& dialog, const DialogTemplate& t, CWnd* owner) {
   if (win32::running.empty()) WindowLink::StartOver();

@@ -48,6 +48,8 @@ class ControlWindow : public NativeWindow {
   Canvas* PaintCanvas() override { return nullptr; }
   LRESULT DefaultHandling(UINT, WPARAM, LPARAM) override { return 0; }
 
+  HWND Hwnd() const { return hwnd_; }
+
  private:
   HWND hwnd_;
 };
