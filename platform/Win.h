@@ -9,6 +9,9 @@
 #include <windows.h>
 // After <windows.h>: the list view's styles and messages.
 #include <commctrl.h>
+// The game's text is code page 932 whatever the system's ANSI code page is, so a lead byte is
+// one of code page 932 there too.
+#define IsDBCSLeadByte(b) IsDBCSLeadByteEx(932, (b))
 #else
 
 using BOOL = int;
@@ -78,8 +81,9 @@ using COLORREF = std::uint32_t;
 
 #define LOWORD(l) (static_cast<WORD>(static_cast<std::uintptr_t>(l) & 0xFFFF))
 #define HIWORD(l) (static_cast<WORD>((static_cast<std::uintptr_t>(l) >> 16) & 0xFFFF))
-#define MAKEWPARAM(l, h) \
-  (static_cast<WPARAM>(static_cast<DWORD>((static_cast<WORD>(l)) | (static_cast<DWORD>(static_cast<WORD>(h)) << 16))))
+#define MAKEWPARAM(l, h)                                           \
+  (static_cast<WPARAM>(static_cast<DWORD>((static_cast<WORD>(l)) | \
+                                          (static_cast<DWORD>(static_cast<WORD>(h)) << 16))))
 
 constexpr COLORREF RGB(int r, int g, int b) {
   return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));

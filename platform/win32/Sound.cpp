@@ -1,10 +1,11 @@
 // Beep on the default audio output through winmm's waveOut (under Wine: its PulseAudio
 // driver). kernel32's Beep cannot serve: it sounds the PC speaker or, under Wine, nothing.
 //
-// One device is opened at start-up and kept for the run. Each tone is one buffer of samples,
-// a sine of the frequency faded in and out over a millisecond, and Beep returns when the
-// device has played that buffer. A device that stops answering is given up after one bounded
-// wait, and later beeps are silent.
+// One device is opened at start-up, started with a short silence and kept for the run. Each
+// tone is two buffers: a short silence and the sine of the frequency, faded in and out over a
+// millisecond; then a longer silence. Beep returns when the device hands the first buffer back,
+// which winmm does by the output's clock, once it has been played; the silence drains meanwhile. A
+// device that stops answering is given up after one bounded wait, and later beeps are silent.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,9 +23,16 @@ namespace {
 constexpr DWORD kRate = 44100;
 constexpr double kAmplitude = 0.5 * 32767;
 constexpr std::uint64_t kFadeFrames = kRate / 1000;  // 1 ms in and out, against clicks
-// Silence before each tone: an output that has been idle starts with it, so the tone's first
-// milliseconds are not the ones a freshly started stream loses.
+// Silence when the device opens: a freshly started output loses its first milliseconds
+// (seen: 5 ms of the first tone under Wine), and later tones find it running.
+constexpr std::uint64_t kStartupSilenceMs = 30;
+// Silence before each tone: an output that ran dry since the last one loses up to a few
+// milliseconds when it starts again (seen: 1 to 4 ms under Wine).
 constexpr std::uint64_t kLeadInMs = 20;
+// Silence after each tone. Wine's PulseAudio driver holds back the last few milliseconds of
+// what it was given until more comes (seen: the end of a tone sounding a third of a second
+// late), so a tone is never the last thing the device has.
+constexpr std::uint64_t kTailMs = 60;
 // A device that has not played a buffer this long after it should have is stuck.
 constexpr DWORD kStallMs = 3000;
 
@@ -55,17 +63,29 @@ class Output {
     if (frequency == 0 || frequency >= kRate / 2) return false;
     if (!Ready()) return false;
     if (milliseconds == 0) return true;
+    if (!Reclaim(tail_)) {
+      Fail();
+      return false;
+    }
     const std::uint64_t lead = Frames(kLeadInMs);
     const std::uint64_t n = Frames(milliseconds);
-    std::vector<std::int16_t> samples(lead + n, 0);
-    for (std::uint64_t i = 0; i < n; ++i) samples[lead + i] = ToneSample(frequency, i, n);
-    if (PlayBuffer(samples, kLeadInMs + milliseconds)) return true;
+    tone_.samples.assign(lead + n, 0);
+    for (std::uint64_t i = 0; i < n; ++i) tone_.samples[lead + i] = ToneSample(frequency, i, n);
+    tail_.samples.assign(Frames(kTailMs), 0);
+    const DWORD ms = static_cast<DWORD>(kLeadInMs + milliseconds);
+    if (Write(tone_) && Write(tail_) && Wait(tone_, ms) && Reclaim(tone_)) return true;
     Fail();
     return false;
   }
 
  private:
   enum class State { Closed, Ready, Failed };
+
+  struct Buffer {
+    std::vector<std::int16_t> samples;
+    WAVEHDR header{};
+    bool prepared = false;
+  };
 
   bool Open() {
     done_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
@@ -82,33 +102,37 @@ class Output {
       device_ = nullptr;
       return false;
     }
+    tail_.samples.assign(Frames(kStartupSilenceMs), 0);
+    return Write(tail_);
+  }
+
+  bool Write(Buffer& b) {
+    b.header = {};
+    b.header.lpData = reinterpret_cast<LPSTR>(b.samples.data());
+    b.header.dwBufferLength = static_cast<DWORD>(b.samples.size() * sizeof(std::int16_t));
+    if (waveOutPrepareHeader(device_, &b.header, sizeof b.header) != MMSYSERR_NOERROR) return false;
+    b.prepared = true;
+    return waveOutWrite(device_, &b.header, sizeof b.header) == MMSYSERR_NOERROR;
+  }
+
+  // Waits until the device hands the buffer back: it has played it, or it is stuck.
+  bool Wait(Buffer& b, DWORD ms) {
+    const DWORD deadline = GetTickCount() + ms + kStallMs;
+    while (!(b.header.dwFlags & WHDR_DONE)) {
+      const auto left = static_cast<LONG>(deadline - GetTickCount());
+      if (left <= 0) return false;
+      WaitForSingleObject(done_, static_cast<DWORD>(left));
+    }
     return true;
   }
 
-  // Plays the samples and waits until the device has played them all.
-  bool PlayBuffer(std::vector<std::int16_t>& samples, std::uint64_t ms) {
-    WAVEHDR header{};
-    header.lpData = reinterpret_cast<LPSTR>(samples.data());
-    header.dwBufferLength = static_cast<DWORD>(samples.size() * sizeof(std::int16_t));
-    if (waveOutPrepareHeader(device_, &header, sizeof header) != MMSYSERR_NOERROR) return false;
-    bool ok = waveOutWrite(device_, &header, sizeof header) == MMSYSERR_NOERROR;
-    if (ok) {
-      const DWORD deadline = GetTickCount() + static_cast<DWORD>(ms) + kStallMs;
-      while (!(header.dwFlags & WHDR_DONE)) {
-        const auto left = static_cast<LONG>(deadline - GetTickCount());
-        if (left <= 0) break;
-        WaitForSingleObject(done_, static_cast<DWORD>(left));
-      }
-      if (!(header.dwFlags & WHDR_DONE)) {
-        // Stuck: take the buffer back before its memory goes.
-        ok = false;
-        waveOutReset(device_);
-        for (int i = 0; i < 100 && !(header.dwFlags & WHDR_DONE); ++i) Sleep(10);
-      }
-    }
-    // After a reset the device has handed every buffer back, so this cannot find it playing.
-    waveOutUnprepareHeader(device_, &header, sizeof header);
-    return ok;
+  // The buffer back from the device, once played, so that it can be filled again.
+  bool Reclaim(Buffer& b) {
+    if (!b.prepared) return true;
+    if (!Wait(b, static_cast<DWORD>(kTailMs))) return false;
+    waveOutUnprepareHeader(device_, &b.header, sizeof b.header);
+    b.prepared = false;
+    return true;
   }
 
   void Fail() {
@@ -118,7 +142,12 @@ class Output {
 
   void Close() {
     if (device_) {
+      // A reset hands every buffer back, so they can be let go.
       waveOutReset(device_);
+      for (Buffer* b : {&tone_, &tail_}) {
+        if (b->prepared) waveOutUnprepareHeader(device_, &b->header, sizeof b->header);
+        b->prepared = false;
+      }
       waveOutClose(device_);
       device_ = nullptr;
     }
@@ -132,6 +161,8 @@ class Output {
   HWAVEOUT device_ = nullptr;
   HANDLE done_ = nullptr;  // signalled by the device whenever a buffer is done
   State state_ = State::Closed;
+  Buffer tone_;
+  Buffer tail_;  // may still be playing when Beep has returned
 };
 
 Output& TheOutput() {

@@ -249,11 +249,17 @@ class Play : public testing::Test {
     return best;
   }
 
-  // A real left click at the cell's middle, through the system's input.
-  void Click(int column, int row) {
+  // Where in the cell the next press goes: two presses on one spot in quick succession would
+  // make a double click, which the game does not take as a press.
+  CPoint PressPoint(int column, int row) const {
+    const int inside = presses_ % 2 ? 6 : kCell - 7;
+    return {model_.originX + column * kCell + inside, model_.originY - row * kCell - inside};
+  }
+
+  // A real left click, through the system's input.
+  void Click(CPoint point) {
     const RECT c = Client();
-    SetCursorPos(c.left + model_.originX + column * kCell + kCell / 2,
-                 c.top + model_.originY - row * kCell - kCell / 2);
+    SetCursorPos(c.left + point.x, c.top + point.y);
     INPUT press[2] = {};
     press[0].type = press[1].type = INPUT_MOUSE;
     press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
@@ -274,8 +280,7 @@ class Play : public testing::Test {
     std::vector<Event> events;
     {
       platform::Probe probe;
-      model_.OnBoardClick(MK_LBUTTON, CPoint{model_.originX + column * kCell + kCell / 2,
-                                             model_.originY - row * kCell - kCell / 2});
+      model_.OnBoardClick(MK_LBUTTON, PressPoint(column, row));
       events = probe.events;
     }
     for (const Event& e : events) {
@@ -285,7 +290,8 @@ class Play : public testing::Test {
     // The last block gone: the empty board is painted, then a new one is dealt and painted.
     const bool cleared =
         std::count(events.begin(), events.end(), platform::RepaintEvent(0x105)) == 2;
-    Click(column, row);
+    Click(PressPoint(column, row));
+    ++presses_;
     Cells last;
     if (cleared) {
       // A new deal: every cell a block again.
@@ -319,6 +325,7 @@ class Play : public testing::Test {
   HWND window_ = nullptr;
   int left_ = 0, bottom_ = 0, columns_ = 0, rows_ = 0;  // the board on the screen
   CGameDlg model_;
+  int presses_ = 0;
   int beeps_ = 0;          // the tones the turns so far have sounded
   std::string scoreLine_;  // what the score line shows (ASCII)
 };
