@@ -28,13 +28,12 @@ CString CString::Text(std::string_view utf8) {
 CString CString::DisplayPath(std::string_view fsPath) {
   std::string out;
   // U+3013 GETA MARK, the customary stand-in for a character that cannot be shown.
-  platform::ConvertText(
-      platform::Encoding::Cp932, platform::Encoding::Utf8, fsPath, out,
-      [](std::string& o, unsigned char lead) {
-        o += "\x81\xAC";
-        // Pass over the whole UTF-8 sequence, so one character gives one mark.
-        return std::size_t{lead >= 0xF0 ? 4u : lead >= 0xE0 ? 3u : lead >= 0xC0 ? 2u : 1u};
-      });
+  platform::ConvertText(platform::Encoding::Cp932, platform::Encoding::Utf8, fsPath, out,
+                        [](std::string& o, unsigned char lead) {
+    o += "\x81\xAC";
+    // Pass over the whole UTF-8 sequence, so one character gives one mark.
+    return std::size_t{lead >= 0xF0 ? 4u : lead >= 0xE0 ? 3u : lead >= 0xC0 ? 2u : 1u};
+  });
   return CString(std::move(out));
 }
 
@@ -42,9 +41,9 @@ std::string CString::ToUtf8() const {
   std::string out;
   platform::ConvertText(platform::Encoding::Utf8, platform::Encoding::Cp932, bytes_, out,
                         [](std::string& o, unsigned char) {
-                          o += "\xEF\xBF\xBD";
-                          return std::size_t{1};
-                        });
+    o += "\xEF\xBF\xBD";
+    return std::size_t{1};
+  });
   return out;
 }
 

@@ -9,7 +9,7 @@ class CWnd;
 namespace platform {
 class Canvas;
 struct Icon;
-}  // namespace platform
+}
 
 #ifndef _WIN32
 #define PS_SOLID 0

@@ -16,7 +16,7 @@ class CMenu;
 namespace platform {
 class NativeWindow;
 struct WindowLink;
-}  // namespace platform
+}
 
 class CWnd {
  public:
@@ -57,6 +57,7 @@ class CWnd {
   platform::NativeWindow* Native() const { return window_; }
 
  protected:
+
   // What the window system does with a message that no handler took (or that one passed on).
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 

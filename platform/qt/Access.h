@@ -2,6 +2,7 @@
 // window, and a hook after every paint. The game never includes this.
 #pragma once
 
+
 class CWnd;
 class QDialog;
 class QWidget;
