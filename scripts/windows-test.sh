@@ -58,7 +58,9 @@ mkdir -p "$HOME"
 export WINEPREFIX="$work/prefix" WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 start=$(ms)
-# One server for every program of the run: a program then starts in a fraction of a second.
+# One server for every program of the run, kept until the end: a program then starts in a
+# fraction of a second. It must be the first (a server that runs already cannot be made to
+# stay), so the new prefix's first programs say they start outside a folder not made yet.
 mkdir -p "$WINEPREFIX"
 wineserver -p
 scripts/wine-prefix.sh "$WINEPREFIX"
