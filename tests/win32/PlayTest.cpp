@@ -401,7 +401,9 @@ TEST_F(Play, ABoardPlayedByTheRulesToItsEndThenEscLeaves) {
   if (recording_) {
     Sleep(300);
     const std::vector<std::int16_t> samples = recorder_.Stop();
-    const auto bursts = win32test::FindBursts(samples, 1000, 5 * 44);
+    // Two tones of one press lie at least the silences after and before a tone apart (80 ms);
+    // within 30 ms, sound is one tone.
+    const auto bursts = win32test::FindBursts(samples, 1000, 30 * 44);
     EXPECT_EQ(static_cast<int>(bursts.size()), beeps_) << "tones heard of the beeps played";
   }
 
