@@ -404,7 +404,13 @@ TEST_F(Play, ABoardPlayedByTheRulesToItsEndThenEscLeaves) {
     // Two tones of one press lie at least the silences after and before a tone apart (80 ms);
     // within 30 ms, sound is one tone.
     const auto bursts = win32test::FindBursts(samples, 1000, 30 * 44);
-    EXPECT_EQ(static_cast<int>(bursts.size()), beeps_) << "tones heard of the beeps played";
+    std::string heard;
+    for (const auto& b : bursts) {
+      heard += std::to_string(static_cast<int>(b.first / win32test::kSamplesPerMs)) +
+               " ms: " + std::to_string(b.SpanMs()) + " ms, peak " + std::to_string(b.peak) + "\n";
+    }
+    EXPECT_EQ(static_cast<int>(bursts.size()), beeps_) << "tones heard of the beeps played:\n"
+                                                       << heard;
   }
 
   // Esc, as the player presses it, ends the game cleanly; it writes nothing beside itself.
