@@ -3,9 +3,10 @@
 //
 // One device is opened at start-up, started with a short silence and kept for the run. Each
 // tone is two buffers: a short silence and the sine of the frequency, faded in and out over a
-// millisecond; then a longer silence. Beep returns when the device hands the first buffer back,
-// which winmm does by the output's clock, once it has been played; the silence drains meanwhile. A
-// device that stops answering is given up after one bounded wait, and later beeps are silent.
+// millisecond; then a longer silence. Beep returns when the device hands the first buffer
+// back, which winmm does once the output's clock has passed its end; the silence after it
+// drains meanwhile. A device that stops answering is given up after one bounded wait, and
+// later beeps are silent.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
