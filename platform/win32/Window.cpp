@@ -133,8 +133,10 @@ LRESULT DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     Destroyed();
     return CallWindowProcW(proc, hwnd, message, wParam, lParam);
   }
-  // Once the run is abandoned the game hears nothing more; the window only closes.
-  if (WindowLink::Abandoned()) return CallWindowProcW(classProc_, hwnd_, message, wParam, lParam);
+  // Until the front has the window (while the menu bar is set) and once the run is abandoned,
+  // the game hears nothing; the system's dialog procedure alone handles the window.
+  if (wnd_.Native() != this || WindowLink::Abandoned())
+    return CallWindowProcW(classProc_, hwnd_, message, wParam, lParam);
   switch (message) {
     case WM_PAINT:
       Paint();
