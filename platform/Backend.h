@@ -3,8 +3,8 @@
 //
 // On Linux three back ends share the work: qt/ (windows, controls, painting, message boxes
 // and the application's event loop), posix/ (files, the executable's path, text conversion)
-// and pulse/ (tones). Another platform supplies everything declared here from its own
-// folders and replaces those three; the front stays as it is.
+// and pulse/ (tones). On Windows win32/ supplies all of it alone. The build picks one set;
+// the front stays as it is.
 #pragma once
 
 #include <cstddef>
@@ -59,12 +59,15 @@ void AbandonAllDialogs();
 class Canvas {
  public:
   virtual ~Canvas() = default;
-  // Fills every pixel from (x0, y0) to (x1, y1), both included, without antialiasing.
-  virtual void Fill(int x0, int y0, int x1, int y1, COLORREF color) = 0;
+  // The pixels from (x0, y0) to (x1, y1), both included and x0 <= x1, y0 <= y1: a one-pixel
+  // outline in pen and the inside in brush, without antialiasing.
+  virtual void Rectangle(int x0, int y0, int x1, int y1, COLORREF pen, COLORREF brush) = 0;
   virtual void DrawIcon(int x, int y, HICON icon) = 0;
-  // The window's own background over the whole client area.
-  virtual void EraseBackground() = 0;
 };
+
+// The icon resource with that id of the program, at the system's large icon size, or null.
+// Loaded once; the icon lives as long as the program.
+HICON LoadIconResource(int id);
 
 // A real window behind a CWnd: a dialog or one of its controls, alive while DoModal runs.
 class NativeWindow {
@@ -91,15 +94,14 @@ class NativeWindow {
   virtual void End(int result) = 0;
   // The canvas of the WM_PAINT in progress, or null outside one.
   virtual Canvas* PaintCanvas() = 0;
-  // The system's default handling of a move command: the user moves the window.
-  virtual void StartMove() = 0;
   // Lets the window take input or not; true when it was disabled before.
   virtual bool Enable(bool enable) = 0;
   // Gives the window the keyboard focus.
   virtual void Focus() = 0;
-  // What the window's class does with a message no handler took: the edit box's EM_* and the
-  // list view's LVM_* messages. 0 for a message the class does not know.
-  virtual LRESULT ClassMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // What the window system does with a message that no handler of the window took: a
+  // dialog's system commands, a control's own class messages (the edit box's EM_*, the list
+  // view's LVM_*). 0 for a message it does not know.
+  virtual LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 };
 
 // Builds dialog's window from its template, attaches it, runs the dialog's initialisation

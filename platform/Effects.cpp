@@ -4,7 +4,13 @@
 #include "platform/Backend.h"
 #include "platform/Probe.h"
 
+#ifdef _WIN32
+// The build declares kernel32's functions without dllimport (WINBASEAPI is empty), so this
+// definition takes the place of the system's Beep, which under Wine makes no sound at all.
+BOOL WINAPI Beep(DWORD frequency, DWORD milliseconds) {
+#else
 BOOL Beep(UINT frequency, UINT milliseconds) {
+#endif
   if (platform::Probe* probe = platform::Probe::Active()) {
     probe->Record(platform::BeepEvent(frequency, milliseconds));
     return TRUE;

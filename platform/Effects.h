@@ -4,8 +4,9 @@
 #include "platform/CString.h"
 #include "platform/Win.h"
 
+// Sounds a tone and returns when it is over. On Windows the program defines kernel32's own
+// Beep (declared by <windows.h>) instead, so every call of it reaches this tone.
 #ifndef _WIN32
-// Sounds a tone and returns when it is over. (On Windows, kernel32's declaration.)
 BOOL Beep(UINT frequency, UINT milliseconds);
 #endif
 // A modal message box with the application's name as caption; returns the button pressed.

@@ -1,7 +1,6 @@
 #include "platform/Gdi.h"
 
 #include <algorithm>
-#include <map>
 
 #include "platform/Backend.h"
 #include "platform/Wnd.h"
@@ -42,9 +41,7 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom) {
   const int y0 = std::min(top, bottom);
   const int y1 = std::max(top, bottom) - 1;
   if (x1 < x0 || y1 < y0) return TRUE;
-  // The outline first, then the inside.
-  canvas_->Fill(x0, y0, x1, y1, pen_->Color());
-  if (x1 - x0 >= 2 && y1 - y0 >= 2) canvas_->Fill(x0 + 1, y0 + 1, x1 - 1, y1 - 1, brush_->Color());
+  canvas_->Rectangle(x0, y0, x1, y1, pen_->Color(), brush_->Color());
   return TRUE;
 }
 
@@ -60,21 +57,4 @@ CPaintDC::CPaintDC(CWnd* wnd) {
 
 CPaintDC::~CPaintDC() = default;
 
-HICON LoadIcon(UINT id) {
-  static std::map<int, platform::Icon> loaded;
-  const int key = static_cast<int>(id);
-  if (auto it = loaded.find(key); it != loaded.end()) return &it->second;
-  const platform::IconResource* resource = platform::FindIconResource(key);
-  if (!resource) return nullptr;
-  return &loaded.emplace(key, platform::Icon{key, resource}).first->second;
-}
-
-int GetSystemMetrics(int index) {
-  switch (index) {
-    case SM_CXICON:
-    case SM_CYICON:
-      return 32;
-    default:
-      return 0;
-  }
-}
+HICON LoadIcon(UINT id) { return platform::LoadIconResource(static_cast<int>(id)); }

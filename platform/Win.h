@@ -9,6 +9,9 @@
 #include <windows.h>
 // After <windows.h>: the list view's styles and messages.
 #include <commctrl.h>
+// The game's text is code page 932 whatever the system's ANSI code page is, so a lead byte is
+// one of code page 932 there too.
+#define IsDBCSLeadByte(b) IsDBCSLeadByteEx(932, (b))
 #else
 
 using BOOL = int;

@@ -129,19 +129,7 @@ HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
 CMenu* CWnd::GetSystemMenu(BOOL) { return window_ ? window_->SystemMenu() : nullptr; }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) return SendMessage(WM_COMMAND, IDCANCEL);
-      if ((wParam & 0xFFF0) == SC_MOVE && window_) window_->StartMove();
-      return 0;
-    case WM_ICONERASEBKGND:
-      if (platform::Canvas* canvas = window_ ? window_->PaintCanvas() : nullptr)
-        canvas->EraseBackground();
-      return 0;
-    default:
-      // A control's own class handles the rest (an edit box's EM_*, a list view's LVM_*).
-      return window_ ? window_->ClassMessage(message, wParam, lParam) : 0;
-  }
+  return window_ ? window_->DefaultHandling(message, wParam, lParam) : 0;
 }
 
 CDialog::~CDialog() = default;

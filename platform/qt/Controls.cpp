@@ -298,7 +298,7 @@ void ControlWindow::SetCheck(int check) {
 
 namespace platform::qt {
 
-LRESULT ControlWindow::ClassMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ControlWindow::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) {
   if (auto* control = dynamic_cast<ClassControl*>(widget_.data()))
     return control->ClassMessage(message, wParam, lParam);
   return 0;

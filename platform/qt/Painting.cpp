@@ -11,9 +11,15 @@
 
 namespace platform::qt {
 
-void QtCanvas::Fill(int x0, int y0, int x1, int y1, COLORREF c) {
-  painter_.fillRect(QRect(QPoint(x0, y0), QPoint(x1, y1)),
-                    QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+namespace {
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+}  // namespace
+
+void QtCanvas::Rectangle(int x0, int y0, int x1, int y1, COLORREF pen, COLORREF brush) {
+  // The outline first, then the inside.
+  painter_.fillRect(QRect(QPoint(x0, y0), QPoint(x1, y1)), ToQColor(pen));
+  if (x1 - x0 >= 2 && y1 - y0 >= 2)
+    painter_.fillRect(QRect(QPoint(x0 + 1, y0 + 1), QPoint(x1 - 1, y1 - 1)), ToQColor(brush));
 }
 
 void FillRing(QPainter& painter, const QRect& r, const QColor& color) {
@@ -49,3 +55,26 @@ QIcon ToQIcon(HICON icon) {
 }
 
 }  // namespace platform::qt
+
+namespace platform {
+
+HICON LoadIconResource(int id) {
+  static std::map<int, Icon> loaded;
+  if (auto it = loaded.find(id); it != loaded.end()) return &it->second;
+  const IconResource* resource = FindIconResource(id);
+  if (!resource) return nullptr;
+  return &loaded.emplace(id, Icon{id, resource}).first->second;
+}
+
+}  // namespace platform
+
+// The only metric the game asks for is the icon size, which this back end draws icons at.
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXICON:
+    case SM_CYICON:
+      return 32;
+    default:
+      return 0;
+  }
+}

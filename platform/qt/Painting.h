@@ -19,9 +19,10 @@ class QtCanvas : public Canvas {
   QtCanvas(QPainter& painter, QRect area, QColor background)
       : painter_(painter), area_(area), background_(background) {}
 
-  void Fill(int x0, int y0, int x1, int y1, COLORREF color) override;
+  void Rectangle(int x0, int y0, int x1, int y1, COLORREF pen, COLORREF brush) override;
   void DrawIcon(int x, int y, HICON icon) override;
-  void EraseBackground() override;
+  // The window's own background over the whole client area.
+  void EraseBackground();
 
  private:
   QPainter& painter_;

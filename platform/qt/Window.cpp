@@ -308,8 +308,21 @@ bool DialogWindow::Enable(bool enable) {
 
 void DialogWindow::Focus() { frame_->activateWindow(); }
 
-void DialogWindow::StartMove() {
-  if (frame_->windowHandle()) frame_->windowHandle()->startSystemMove();
+Canvas* DialogWindow::PaintCanvas() { return canvas_; }
+
+LRESULT DialogWindow::DefaultHandling(UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) return wnd_.SendMessage(WM_COMMAND, IDCANCEL);
+      if ((wParam & 0xFFF0) == SC_MOVE && frame_->windowHandle())
+        frame_->windowHandle()->startSystemMove();
+      return 0;
+    case WM_ICONERASEBKGND:
+      if (canvas_) canvas_->EraseBackground();
+      return 0;
+    default:
+      return 0;
+  }
 }
 
 bool DialogWindow::IsOnControl(QPoint clientPos) const {

@@ -27,6 +27,8 @@ class QWidget;
 
 namespace platform::qt {
 
+class QtCanvas;
+
 // Text for Qt: the one place where the layer hands CP932 text over as Unicode.
 inline QString ToQString(const CString& text) { return QString::fromStdString(text.ToUtf8()); }
 // Unicode from Qt back to CP932; null when CP932 cannot hold it.
@@ -55,10 +57,10 @@ class ControlWindow : public NativeWindow {
   CMenu* SystemMenu() override { return nullptr; }
   void End(int) override {}
   Canvas* PaintCanvas() override { return nullptr; }
-  void StartMove() override {}
   bool Enable(bool enable) override;
   void Focus() override;
-  LRESULT ClassMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The control's class messages: the edit box's EM_*, the list view's LVM_*.
+  LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   QWidget* Widget() const { return widget_; }
 
@@ -93,11 +95,12 @@ class DialogWindow : public NativeWindow {
   CWnd* Item(int id) const override;
   CMenu* SystemMenu() override { return systemMenu_.get(); }
   void End(int result) override;
-  Canvas* PaintCanvas() override { return canvas_; }
-  void StartMove() override;
+  Canvas* PaintCanvas() override;
   bool Enable(bool enable) override;
   void Focus() override;
-  LRESULT ClassMessage(UINT, WPARAM, LPARAM) override { return 0; }
+  // The close command cancels, the move command lets the user move the window, and the icon's
+  // background is the window's; nothing else has a default.
+  LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // After OnInitDialog: focus, centring, then the modal loop. Returns EndDialog's result.
   int Run(bool focusFirstControl);
@@ -111,7 +114,7 @@ class DialogWindow : public NativeWindow {
   QPoint ClientOriginOnScreen() const;
   void ShowSystemMenu(QPoint globalPos);
   bool IsOnControl(QPoint clientPos) const;
-  void SetCanvas(Canvas* canvas) { canvas_ = canvas; }
+  void SetCanvas(QtCanvas* canvas) { canvas_ = canvas; }
   QMenuBar* MenuBar() const { return menuBar_; }
   // The exclusive group that a radio button being built joins: a new one after each item with
   // WS_GROUP.
@@ -131,7 +134,7 @@ class DialogWindow : public NativeWindow {
   QMenuBar* menuBar_ = nullptr;  // outside the client area, above it
   QButtonGroup* radioGroup_ = nullptr;
   QPoint windowPos_;  // the window rectangle's top-left until the window is shown
-  Canvas* canvas_ = nullptr;
+  QtCanvas* canvas_ = nullptr;
   std::vector<QWidget*> tabStops_;  // in template order
   bool ended_ = false;
   int result_ = 0;

@@ -1,0 +1,180 @@
+// The single-line edit box. Its limit (EM_LIMITTEXT) counts bytes of CP932, as CString counts
+// every length, and it takes only characters that CP932 can hold: the box refuses anything
+// else where it is typed, pasted or composed, and keeps what it had. The real control holds
+// UTF-16 and counts characters, so a subclass checks every way text comes in.
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "platform/win32/Text.h"
+#include "platform/win32/Window.h"
+// After <windows.h>.
+#include <imm.h>
+
+namespace platform::win32 {
+namespace {
+
+constexpr UINT_PTR kSubclassId = 0x5143;  // "QC"
+// An edit box's limit before any EM_LIMITTEXT, and what EM_LIMITTEXT 0 sets.
+constexpr int kDefaultLimit = 30000;
+constexpr int kLargestLimit = 0x7FFFFFFE;
+
+struct State {
+  int limit = kDefaultLimit;  // bytes
+};
+
+std::wstring TextOf(HWND edit) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+  const int n = GetWindowTextW(edit, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+  return text;
+}
+
+// How many bytes may still go in where the selection is: it is replaced by what is typed.
+int Room(HWND edit, const State& state) {
+  std::wstring kept = TextOf(edit);
+  DWORD start = 0, end = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  start = std::min<DWORD>(start, static_cast<DWORD>(kept.size()));
+  end = std::clamp<DWORD>(end, start, static_cast<DWORD>(kept.size()));
+  kept.erase(start, end - start);
+  return state.limit - Cp932Length(kept).value_or(state.limit);
+}
+
+// The part of inserted that fits into room bytes: whole characters from its start up to its
+// first line break, as a single-line box takes a paste. Nothing when a character that would
+// go in cannot be held by CP932: then nothing goes in.
+std::optional<std::wstring> Fit(std::wstring_view inserted, int room) {
+  std::wstring taken;
+  int used = 0;
+  for (std::size_t i = 0; i < inserted.size() && used < room;) {
+    if (inserted[i] == L'\r' || inserted[i] == L'\n') break;
+    const bool pair = IS_HIGH_SURROGATE(inserted[i]) && i + 1 < inserted.size();
+    const std::wstring_view character = inserted.substr(i, pair ? 2 : 1);
+    const std::optional<int> bytes = Cp932Length(character);
+    if (!bytes) return std::nullopt;
+    if (used + *bytes > room) break;  // a double-byte character is never split
+    taken += character;
+    used += *bytes;
+    i += character.size();
+  }
+  return taken;
+}
+
+void Insert(HWND edit, const State& state, std::wstring_view text) {
+  const std::optional<std::wstring> fitted = Fit(text, Room(edit, state));
+  if (fitted && !fitted->empty())
+    SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(fitted->c_str()));
+}
+
+std::wstring ClipboardText(HWND owner) {
+  std::wstring text;
+  if (!OpenClipboard(owner)) return text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = p;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+// The finished text of an input method's composition, or nothing.
+std::optional<std::wstring> CompositionResult(HWND edit) {
+  HIMC context = ImmGetContext(edit);
+  if (!context) return std::nullopt;
+  std::optional<std::wstring> result;
+  const LONG bytes = ImmGetCompositionStringW(context, GCS_RESULTSTR, nullptr, 0);
+  if (bytes >= 0) {
+    std::wstring text(static_cast<std::size_t>(bytes) / sizeof(wchar_t), L'\0');
+    ImmGetCompositionStringW(context, GCS_RESULTSTR, text.data(), static_cast<DWORD>(bytes));
+    result = std::move(text);
+  }
+  ImmReleaseContext(edit, context);
+  return result;
+}
+
+LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                          DWORD_PTR data) {
+  auto* state = reinterpret_cast<State*>(data);
+  const bool readOnly = (GetWindowLongW(edit, GWL_STYLE) & ES_READONLY) != 0;
+  switch (message) {
+    case EM_LIMITTEXT:
+      state->limit =
+          wParam == 0 ? kLargestLimit : static_cast<int>(std::min<WPARAM>(wParam, kLargestLimit));
+      // The control's own limit in characters never bites first: a character takes a byte
+      // at least.
+      return DefSubclassProc(edit, message, static_cast<WPARAM>(state->limit), 0);
+    case EM_GETLIMITTEXT:
+      return state->limit;
+    case WM_CHAR:
+    case WM_IME_CHAR:
+      // Control characters edit or move (Backspace, Ctrl+C, Ctrl+V...); they insert nothing.
+      if (wParam < 0x20 || wParam == 0x7F || readOnly) break;
+      // CP932 has no character outside the Basic Multilingual Plane: both halves of a
+      // surrogate pair are refused.
+      if (IS_HIGH_SURROGATE(wParam) || IS_LOW_SURROGATE(wParam)) return 0;
+      {
+        const wchar_t c = static_cast<wchar_t>(wParam);
+        const std::optional<int> bytes = Cp932Length(std::wstring_view(&c, 1));
+        if (!bytes || *bytes > Room(edit, *state)) return 0;
+      }
+      break;
+    case WM_PASTE:
+      if (!readOnly) Insert(edit, *state, ClipboardText(edit));
+      return 0;
+    case WM_IME_COMPOSITION:
+      // The finished text goes in as far as it fits; the composition itself goes on.
+      if ((lParam & GCS_RESULTSTR) && !readOnly) {
+        if (const std::optional<std::wstring> result = CompositionResult(edit))
+          Insert(edit, *state, *result);
+        lParam &= ~static_cast<LPARAM>(GCS_RESULTSTR);
+        if (!(lParam & (GCS_COMPSTR | GCS_COMPATTR | GCS_CURSORPOS))) return 0;
+      }
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(edit, &EditProc, kSubclassId);
+      delete state;
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+// The character index at a CP932 byte offset of text.
+std::size_t IndexAtByte(std::wstring_view text, int byteOffset) {
+  int bytes = 0;
+  std::size_t i = 0;
+  while (i < text.size() && bytes < byteOffset) {
+    const std::size_t width = IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() ? 2 : 1;
+    bytes += Cp932Length(text.substr(i, width)).value_or(1);
+    i += width;
+  }
+  return i;
+}
+
+}  // namespace
+
+void MakeByteLimited(HWND edit) {
+  auto* state = new State;
+  if (!SetWindowSubclass(edit, &EditProc, kSubclassId, reinterpret_cast<DWORD_PTR>(state)))
+    delete state;
+}
+
+LRESULT EditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == EM_SETSEL) {
+    // Byte offsets; 0 and -1 select everything, a start of -1 selects nothing.
+    const auto start = static_cast<int>(wParam);
+    const auto end = static_cast<int>(lParam);
+    if (start == -1) return SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), 0);
+    const std::wstring text = TextOf(edit);
+    const std::size_t from = IndexAtByte(text, start);
+    const std::size_t to = end < 0 ? text.size() : IndexAtByte(text, end);
+    return SendMessageW(edit, EM_SETSEL, from, static_cast<LPARAM>(to));
+  }
+  return SendMessageW(edit, message, wParam, lParam);
+}
+
+}  // namespace platform::win32

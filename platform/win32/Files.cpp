@@ -1,0 +1,309 @@
+// Files and the executable's path with the wide API. Paths reach the layer as UTF-8 with '/'
+// between folders, the form the game's code splits; here they become UTF-16 again.
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "platform/Win.h"
+#include "platform/win32/Text.h"
+
+namespace platform {
+namespace {
+
+constexpr std::wstring_view kTempSuffix = L".tmp";
+constexpr std::size_t kRandomDigits = 16;
+
+FileError ErrorFor(DWORD error) {
+  switch (error) {
+    case ERROR_SUCCESS:
+      return FileError::None;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FileError::NoSpace;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD:
+      return FileError::NoPermission;
+    case ERROR_WRITE_PROTECT:
+      return FileError::ReadOnlyFileSystem;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:
+    case ERROR_BAD_NETPATH:
+      return FileError::NoFolder;
+    case ERROR_FILE_TOO_LARGE:
+      return FileError::SizeLimit;
+    default:
+      return FileError::Other;
+  }
+}
+
+// Closes a file handle when it goes out of scope.
+class Handle {
+ public:
+  explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+  ~Handle() { Close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return h_; }
+  void Reset(HANDLE h) {
+    Close();
+    h_ = h;
+  }
+  // The error of the close, or 0.
+  DWORD Close() {
+    if (!ok()) return 0;
+    const DWORD error = CloseHandle(h_) ? 0 : GetLastError();
+    h_ = INVALID_HANDLE_VALUE;
+    return error;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+// 0, or the error of the failed write.
+DWORD WriteAll(HANDLE file, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1 << 20));
+    DWORD written = 0;
+    if (!WriteFile(file, p, chunk, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;  // no progress and no error: give up
+    p += written;
+    left -= written;
+  }
+  return 0;
+}
+
+// A path split into its folder (with the final backslash, empty for the current folder) and
+// the name in it.
+struct Place {
+  std::wstring prefix;
+  std::wstring name;
+};
+
+Place PlaceOf(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return {{}, path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// Where a link at path leads; path itself when it is no link or names nothing yet.
+std::wstring FollowLinks(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return path;
+  Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.ok()) return path;
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n =
+        GetFinalPathNameByHandleW(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), 0);
+    if (n == 0) return path;
+    if (n < buffer.size()) return std::wstring(buffer.data(), n);
+    buffer.resize(n + 1);
+  }
+}
+
+// Temporary files are named <name>.<pid>-<16 hex digits>.tmp; the random part keeps them
+// apart. The writer holds its file open without sharing from its creation until it is
+// closed just before the rename. A file is abandoned when no process of its pid is left and
+// nobody holds it open.
+std::wstring TempName(const std::wstring& name) {
+  static unsigned counter = 0;
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  const unsigned long long bits =
+      (static_cast<unsigned long long>(now.QuadPart) * 0x9E3779B97F4A7C15ull) ^
+      (static_cast<unsigned long long>(GetTickCount64()) << 20) ^ ++counter;
+  wchar_t middle[48];
+  std::swprintf(middle, 48, L".%lu-%016llx", static_cast<unsigned long>(GetCurrentProcessId()),
+                bits);
+  return name + middle + std::wstring(kTempSuffix);
+}
+
+// The writer's pid if entry is a temporary file of name, else 0.
+DWORD TempWriter(std::wstring_view entry, std::wstring_view name) {
+  // Names compare without regard to case, as the file system does.
+  if (entry.size() <= name.size() + 1 ||
+      CompareStringOrdinal(entry.data(), static_cast<int>(name.size()), name.data(),
+                           static_cast<int>(name.size()), TRUE) != CSTR_EQUAL ||
+      entry[name.size()] != L'.')
+    return 0;
+  std::wstring_view middle = entry.substr(name.size() + 1);
+  if (middle.size() <= kTempSuffix.size() ||
+      CompareStringOrdinal(middle.data() + middle.size() - kTempSuffix.size(),
+                           static_cast<int>(kTempSuffix.size()), kTempSuffix.data(),
+                           static_cast<int>(kTempSuffix.size()), TRUE) != CSTR_EQUAL)
+    return 0;
+  middle.remove_suffix(kTempSuffix.size());
+  const std::size_t dash = middle.find(L'-');
+  if (dash == 0 || dash == std::wstring_view::npos || dash > 10 ||
+      middle.size() - dash - 1 != kRandomDigits)
+    return 0;
+  unsigned long long pid = 0;
+  for (std::size_t i = 0; i < dash; ++i) {
+    if (middle[i] < L'0' || middle[i] > L'9') return 0;
+    pid = pid * 10 + static_cast<unsigned>(middle[i] - L'0');
+  }
+  for (const wchar_t c : middle.substr(dash + 1)) {
+    if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'))) return 0;
+  }
+  return pid > 0xFFFFFFFFull ? 0 : static_cast<DWORD>(pid);
+}
+
+bool ProcessGone(DWORD pid) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+  DWORD code = 0;
+  const bool gone = GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+  CloseHandle(process);
+  return gone;
+}
+
+// Removes the temporary files of place's file whose writer is gone. What is held open, or
+// is no plain file, is left alone.
+void RemoveAbandoned(const Place& place) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((place.prefix + L"*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::wstring> abandoned;
+  do {
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+      continue;
+    const DWORD writer = TempWriter(found.cFileName, place.name);
+    if (writer != 0 && ProcessGone(writer)) abandoned.emplace_back(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  for (const std::wstring& entry : abandoned) {
+    // Deleted when the handle closes; the open fails while anybody else has the file open.
+    HANDLE file = CreateFileW((place.prefix + entry).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
+}
+
+// Creates a temporary file beside place's file, open for writing and shared with nobody.
+// 0, or the error of the failure.
+DWORD CreateTemp(const Place& place, std::wstring& path, Handle& file) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = place.prefix + TempName(place.name);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      file.Reset(h);
+      return 0;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
+  }
+  return ERROR_FILE_EXISTS;
+}
+
+}  // namespace
+
+std::string ExecutablePath() {
+  // GetModuleFileNameW does not say how long the path is, so grow the buffer until it fits.
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) return win32::PathFromWide(std::wstring_view(buffer.data(), n));
+    if (buffer.size() >= 32768) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+FileContents ReadFileContents(const std::string& path, std::size_t limit) {
+  FileContents result;
+  Handle file(CreateFileW(win32::PathToWide(path).c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.ok()) {
+    const DWORD error = GetLastError();
+    result.state = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                       ? FileContents::State::Missing
+                       : FileContents::State::Failed;
+    return result;
+  }
+  // Only a file on a disk is read: a pipe or a device could block or never end.
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+    result.state = FileContents::State::Failed;
+    return result;
+  }
+  result.state = FileContents::State::Read;
+  // One byte past the limit tells a longer file from one of exactly that size.
+  char buffer[4096];
+  for (;;) {
+    DWORD n = 0;
+    const DWORD want = static_cast<DWORD>(std::min(sizeof buffer, limit + 1 - result.bytes.size()));
+    if (!ReadFile(file.get(), buffer, want, &n, nullptr)) {
+      result.state = FileContents::State::Failed;
+      break;
+    }
+    if (n == 0) break;
+    result.bytes.append(buffer, n);
+    if (result.bytes.size() > limit) {
+      result.bytes.resize(limit);
+      result.state = FileContents::State::Failed;
+      break;
+    }
+  }
+  return result;
+}
+
+FileError ReplaceFileContents(const std::string& path, std::string_view bytes) {
+  const std::wstring target = FollowLinks(win32::PathToWide(path));
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileError::NotRegularFile;
+    // A file the player made read-only stays as it is, although the folder would let a
+    // rename replace it.
+    if (attributes & FILE_ATTRIBUTE_READONLY) return FileError::NoPermission;
+    // Nor is a file replaced that this user could not write in place.
+    Handle probe(CreateFileW(target.c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!probe.ok()) return ErrorFor(GetLastError());
+    if (GetFileType(probe.get()) != FILE_TYPE_DISK) return FileError::NotRegularFile;
+  } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
+    return ErrorFor(error);
+  }
+
+  const Place place = PlaceOf(target);
+  RemoveAbandoned(place);
+  std::wstring temp;
+  Handle file;
+  if (const DWORD error = CreateTemp(place, temp, file)) return ErrorFor(error);
+  DWORD error = WriteAll(file.get(), bytes);
+  if (!error && !FlushFileBuffers(file.get())) error = GetLastError();
+  if (const DWORD closed = file.Close(); !error) error = closed;
+  if (!error) {
+    // ReplaceFileW keeps the old file's attributes and security; a new file, or a volume
+    // that cannot replace, takes the plain rename.
+    const bool replaced = exists && ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
+                                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+    if (!replaced && !MoveFileExW(temp.c_str(), target.c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      error = GetLastError();
+  }
+  if (error) DeleteFileW(temp.c_str());
+  return ErrorFor(error);
+}
+
+void RemoveAbandonedReplacements(const std::string& path) {
+  const std::wstring target = FollowLinks(win32::PathToWide(path));
+  // Beside a folder nothing of ours is written, so nothing is looked for there.
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+  RemoveAbandoned(PlaceOf(target));
+}
+
+}  // namespace platform

@@ -1,0 +1,332 @@
+// The main dialog as a real dialog of the window system: its template, the measured board,
+// the system menu, the text of its controls, painting with GDI, a turn, and every way out.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/GameDlg.h"
+#include "platform/Effects.h"
+#include "platform/Files.h"
+#include "platform/Menu.h"
+#include "platform/Probe.h"
+#include "platform/win32/Access.h"
+#include "tests/win32/Support.h"
+
+namespace {
+
+using platform::Event;
+using platform::HwndOf;
+using win32test::Capture;
+using win32test::Shot;
+namespace modal = win32test::modal;
+
+HWND Item(CWnd& dlg, int id) { return HwndOf(*dlg.GetDlgItem(id)); }
+
+using win32test::TextOf;
+
+RECT ClientOnScreen(HWND hwnd) {
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+COLORREF Fill(const CGameDlg& d, int v) {
+  return RGB(d.paletteRed[v], d.paletteGreen[v], d.paletteBlue[v]);
+}
+COLORREF Outline(const CGameDlg& d, int v) {
+  return RGB(d.paletteRed[v] - 10, d.paletteGreen[v] - 10, d.paletteBlue[v] - 10);
+}
+
+// Every pixel of the board as the game's state says it must look: for each cell in play its
+// block (outline ring, then inside) or the dialog's background.
+void ExpectBoardPixels(const CGameDlg& d, const Shot& shot) {
+  const COLORREF background = GetSysColor(COLOR_BTNFACE);
+  for (int c = 0; c < d.columns; ++c) {
+    for (int r = 0; r < d.rows; ++r) {
+      const int v = d.grid[c][r];
+      const int left = d.originX + d.cellWidth * c;
+      const int top = d.originY - d.cellHeight * (r + 1);
+      for (int y = top; y < top + d.cellHeight; ++y) {
+        for (int x = left; x < left + d.cellWidth; ++x) {
+          const bool ring =
+              x == left || y == top || x == left + d.cellWidth - 1 || y == top + d.cellHeight - 1;
+          const COLORREF want = v < 0 ? background : ring ? Outline(d, v) : Fill(d, v);
+          ASSERT_EQ(shot.at(x, y), want) << "cell " << c << "," << r << " pixel " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+TEST(MainDialog, TheWindowSystemBuildsTheTemplateAndTheBoardIsMeasuredInItsPixels) {
+  CGameDlg dlg;
+  modal::Run(dlg, [&] {
+    HWND hwnd = HwndOf(dlg);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(TextOf(hwnd), L"Quellmar");
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+
+    // The frame's place in client pixels, and the dialog's left and bottom borders.
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    const RECT client = ClientOnScreen(hwnd);
+    RECT frame{};
+    GetWindowRect(Item(dlg, IDC_BOARD_FRAME), &frame);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&frame), 2);
+    const int left = client.left - window.left;
+    const int bottom = window.bottom - client.bottom;
+    EXPECT_EQ(dlg.originX, frame.left + left);
+    EXPECT_EQ(dlg.originY, frame.bottom - bottom);
+    EXPECT_EQ(dlg.areaWidth, frame.right - frame.left);
+    EXPECT_EQ(dlg.areaHeight, frame.bottom - frame.top - 8);
+    EXPECT_EQ(dlg.level, 1);
+    EXPECT_EQ(dlg.columns, dlg.areaWidth / 25);
+    EXPECT_EQ(dlg.rows, dlg.areaHeight / 25);
+    EXPECT_GE(dlg.columns, 15);
+    EXPECT_GE(dlg.rows, 8);
+
+    // Centred on the screen's work area once initialisation has measured the board.
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_LE(std::abs((window.left + window.right) - (work.left + work.right)), 2);
+    EXPECT_LE(std::abs((window.top + window.bottom) - (work.top + work.bottom)), 2);
+  });
+}
+
+TEST(MainDialog, StartsWithABlankScoreLineTheAboutItemTheIconAndTheFocusOnQuit) {
+  CGameDlg dlg;
+  modal::Run(dlg, [&] {
+    HWND hwnd = HwndOf(dlg);
+    EXPECT_EQ(TextOf(Item(dlg, IDC_SCORE)), L"");
+    HWND quit = Item(dlg, IDOK);
+    EXPECT_EQ(TextOf(quit), L"終了");
+    EXPECT_EQ(GetWindowLongW(quit, GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(GetFocus(), quit);
+
+    HMENU menu = GetSystemMenu(hwnd, FALSE);
+    ASSERT_NE(menu, nullptr);
+    const int n = GetMenuItemCount(menu);
+    ASSERT_GE(n, 2);
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, static_cast<UINT>(n - 2), TRUE, &info));
+    EXPECT_TRUE(info.fType & MFT_SEPARATOR);
+    EXPECT_EQ(GetMenuItemID(menu, n - 1), 16u);
+    wchar_t text[64] = {};
+    GetMenuStringW(menu, static_cast<UINT>(n - 1), text, 64, MF_BYPOSITION);
+    EXPECT_STREQ(text, L"バージョン情報 Quellmar(&A)...");
+    // The front's view of the same menu.
+    EXPECT_EQ(dlg.GetSystemMenu(FALSE)->GetMenuItemCount(), n);
+    EXPECT_EQ(dlg.GetSystemMenu(FALSE)->GetMenuItemID(n - 1), 16u);
+
+    // Icon 128 of the executable, for the title bar and the task switcher.
+    HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(dlg.appIcon, icon);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0)), icon);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0)), icon);
+    ICONINFO parts{};
+    ASSERT_TRUE(GetIconInfo(icon, &parts));
+    BITMAP colour{};
+    GetObjectW(parts.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, GetSystemMetrics(SM_CXICON));
+    DeleteObject(parts.hbmColor);
+    DeleteObject(parts.hbmMask);
+  });
+}
+
+// CP932 text reaches the wide controls through code page 932 whatever the system's ANSI
+// code page is, and comes back byte for byte.
+TEST(MainDialog, ControlTextIsCodePage932WhateverTheAnsiCodePage) {
+  CGameDlg dlg;
+  modal::Run(dlg, [&] {
+    const CString text = CString::Text("得点 ソ表 ｱ & POINT");
+    dlg.SetDlgItemText(IDC_SCORE, text);
+    EXPECT_EQ(TextOf(Item(dlg, IDC_SCORE)), L"得点 ソ表 ｱ & POINT")
+        << "ANSI code page " << GetACP();
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_SCORE), text);
+    // A byte that is no CP932 shows as the replacement mark.
+    dlg.SetDlgItemText(IDC_SCORE, CString(std::string("A\x80"
+                                                      "B")));
+    EXPECT_EQ(TextOf(Item(dlg, IDC_SCORE)), L"A\uFFFDB");
+  });
+}
+
+TEST(Painting, RealPensAndBrushesDrawEveryBlockAndEmptyCellsShowTheBackground) {
+  CGameDlg dlg;
+  modal::Run(dlg, [&] {
+    // Holes, and two same-coloured blocks on top of each other, each with its own outline.
+    dlg.grid[3][0] = dlg.grid[3][1] = 2;
+    dlg.grid[5][dlg.rows - 1] = CGameDlg::EMPTY;
+    dlg.grid[0][0] = CGameDlg::EMPTY;
+    // Colours left beyond the board by an earlier deal are never shown.
+    dlg.grid[dlg.columns][0] = 1;
+    dlg.grid[0][dlg.rows] = 3;
+    dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const Shot shot = Capture(HwndOf(dlg));
+    ExpectBoardPixels(dlg, shot);
+    const int x = dlg.originX + 3 * 25 + 5;
+    EXPECT_EQ(shot.at(x, dlg.originY - 25), Outline(dlg, 2));  // the lower block's top ring
+    EXPECT_EQ(shot.at(x, dlg.originY - 26), Outline(dlg, 2));  // the upper block's bottom ring
+    EXPECT_EQ(shot.at(x, dlg.originY - 24), Fill(dlg, 2));
+    // Beyond the last column and above the top row: background.
+    const COLORREF bg = GetSysColor(COLOR_BTNFACE);
+    EXPECT_EQ(shot.at(dlg.originX + dlg.columns * 25 + 1, dlg.originY - 5), bg);
+    EXPECT_EQ(shot.at(dlg.originX + 5, dlg.originY - dlg.rows * 25 - 2), bg);
+    // The controls are drawn over it all the same.
+    EXPECT_TRUE(IsWindowVisible(Item(dlg, IDOK)));
+  });
+}
+
+TEST(Painting, AClickPlaysTheTurnAndTheRepaintShowsTheSettledBoard) {
+  CGameDlg dlg;
+  modal::Run(dlg, [&] {
+    // Columns of colour 0 and 1 alternating, with one group of colour 2.
+    for (int c = 0; c < dlg.columns; ++c) {
+      for (int r = 0; r < dlg.rows; ++r) dlg.grid[c][r] = static_cast<std::int16_t>((c + r) % 2);
+    }
+    dlg.grid[4][0] = dlg.grid[4][1] = dlg.grid[5][1] = dlg.grid[6][1] = 2;
+    platform::Probe probe;
+    SendMessageW(HwndOf(dlg), WM_LBUTTONDOWN, MK_LBUTTON,
+                 At(dlg.originX + 4 * 25 + 12, dlg.originY - 12));
+    EXPECT_EQ(probe.events,
+              (std::vector<Event>{platform::BeepEvent(50, 3), platform::BeepEvent(25, 30),
+                                  platform::ControlTextEvent(IDC_SCORE, "POINT: 16"),
+                                  platform::RepaintEvent(0x105)}));
+    EXPECT_EQ(TextOf(Item(dlg, IDC_SCORE)), L"POINT: 16");
+    EXPECT_EQ(dlg.grid[4][0], 0);  // the block above fell into the gap
+    ExpectBoardPixels(dlg, Capture(HwndOf(dlg)));
+  });
+}
+
+TEST(Painting, APressOffTheBoardChangesNothingAndAsksForNoRepaint) {
+  CGameDlg dlg;
+  modal::Run(dlg, [&] {
+    platform::Probe probe;
+    RECT client{};
+    GetClientRect(HwndOf(dlg), &client);
+    SendMessageW(HwndOf(dlg), WM_LBUTTONDOWN, MK_LBUTTON, At(client.right - 5, 5));
+    EXPECT_EQ(probe.events, std::vector<Event>{platform::DefaultEvent()});
+    EXPECT_EQ(dlg.clearedCount, 0);
+  });
+}
+
+// The message box of the window system, over the dialog, answered from a timer while it runs.
+struct BoxSeen {
+  HWND box = nullptr;
+  std::wstring caption, text;
+  bool ownerDisabled = false;
+};
+BoxSeen seen;
+WPARAM answer = IDOK;
+
+BOOL CALLBACK FindBox(HWND hwnd, LPARAM) {
+  wchar_t name[16] = {};
+  GetClassNameW(hwnd, name, 16);
+  if (std::wstring(name) == L"#32770" && GetWindow(hwnd, GW_OWNER)) seen.box = hwnd;
+  return TRUE;
+}
+
+void CALLBACK AnswerBox(HWND, UINT, UINT_PTR id, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), &FindBox, 0);
+  if (!seen.box) return;  // not up yet: the timer comes again
+  KillTimer(nullptr, id);
+  seen.caption = TextOf(seen.box);
+  seen.text = TextOf(GetDlgItem(seen.box, 0xFFFF));
+  seen.ownerDisabled = !IsWindowEnabled(GetWindow(seen.box, GW_OWNER));
+  PostMessageW(seen.box, WM_COMMAND, answer, 0);
+}
+
+TEST(AfxMessageBox, IsOwnedByTheDialogWithItsTextTheAppNameAndTheButtonPressed) {
+  const struct {
+    UINT type;
+    WPARAM press;
+    int result;
+  } cases[] = {{MB_OK, IDOK, IDOK}, {MB_YESNO, IDNO, IDNO}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    CGameDlg dlg;
+    int result = 0;
+    seen = {};
+    answer = c.press;
+    modal::Run(dlg, [&] {
+      const UINT_PTR timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &AnswerBox);
+      result = AfxMessageBox(CString::Text("ランキングファイルが書き込めません:C:/x"), c.type);
+      KillTimer(nullptr, timer);
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(seen.text, L"ランキングファイルが書き込めません:C:/x");
+    EXPECT_EQ(seen.caption, L"win32_tests");  // no application object: the program's name
+    EXPECT_TRUE(seen.ownerDisabled);
+  }
+}
+
+struct EndCase {
+  const char* name;
+  std::function<void(CGameDlg&)> act;
+  INT_PTR result;
+  friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MainDialogEnd : public testing::TestWithParam<EndCase> {};
+
+// The dialog manager's own keyboard handling and close box; no ranking.txt is written.
+TEST_P(MainDialogEnd, EndsTheDialogAndLeavesNoRankingFile) {
+  const std::string ranking =
+      platform::ExecutablePath().substr(0, platform::ExecutablePath().rfind('/') + 1) +
+      "ranking.txt";
+  const platform::FileContents before = platform::ReadFileContents(ranking, 1 << 20);
+  CGameDlg dlg;
+  HWND hwnd = nullptr;
+  EXPECT_EQ(modal::Run(dlg,
+                       [&] {
+                         hwnd = HwndOf(dlg);
+                         GetParam().act(dlg);
+                       }),
+            GetParam().result);
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(dlg.Native(), nullptr);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(dlg.pens[i], nullptr);
+    EXPECT_EQ(dlg.brushes[i], nullptr);
+  }
+  const platform::FileContents after = platform::ReadFileContents(ranking, 1 << 20);
+  EXPECT_EQ(after.state, before.state);
+  EXPECT_EQ(after.bytes, before.bytes);
+}
+
+void Key(HWND focus, WPARAM key) { win32test::PostKey(focus, key); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MainDialogEnd,
+    testing::Values(
+        EndCase{"Enter", [](CGameDlg&) { Key(GetFocus(), VK_RETURN); }, IDOK},
+        EndCase{"Esc", [](CGameDlg&) { Key(GetFocus(), VK_ESCAPE); }, IDCANCEL},
+        EndCase{"CloseBox",
+                [](CGameDlg& d) { SendMessageW(HwndOf(d), WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL},
+        EndCase{"QuitButton", [](CGameDlg& d) { SendMessageW(Item(d, IDOK), BM_CLICK, 0, 0); },
+                IDOK}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The OK action takes the score line's text back into the dialog's member.
+TEST(MainDialog, TheOkActionReadsTheScoreLineBack) {
+  CGameDlg dlg;
+  EXPECT_EQ(modal::Run(dlg,
+                       [&] {
+                         SetWindowTextW(Item(dlg, IDC_SCORE), L"POINT: 49");
+                         Key(GetFocus(), VK_RETURN);
+                       }),
+            IDOK);
+  EXPECT_EQ(dlg.scoreText, CString("POINT: 49"));
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// The Win32 back end's files, on real files in a folder of the test's own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "tests/win32/Support.h"
+
+namespace platform {
+void PrintTo(FileError error, std::ostream* out) {
+  static const char* const names[] = {
+      "None",     "NoSpace",   "NoPermission",   "ReadOnlyFileSystem",
+      "NoFolder", "SizeLimit", "NotRegularFile", "Other"};
+  *out << names[static_cast<int>(error)];
+}
+}  // namespace platform
+
+namespace {
+
+using platform::FileError;
+using namespace std::string_literals;
+using win32test::Entries;
+using win32test::ReadFile;
+using win32test::TempFolder;
+using win32test::WriteFile;
+
+const std::string kBytes = "new\r\n\0\xFF\x81\x5C end"s;
+
+// Names with characters outside any ANSI code page, as a player's folder may have them.
+const std::wstring kFolders[] = {L"plain", L"\u30BD\u8868 \u00E9"};
+
+TEST(ReplaceFileContents, WritesANewFileAndReplacesAnOldOneWithNothingLeftBeside) {
+  for (const std::wstring& name : kFolders) {
+    SCOPED_TRACE(win32test::Utf8(name));
+    TempFolder folder;
+    ASSERT_TRUE(CreateDirectoryW((folder / name).c_str(), nullptr));
+    const std::wstring file = folder / name + L"\\ranking.txt";
+    const std::string path = folder.Layer(name + L"\\ranking.txt");
+
+    ASSERT_EQ(platform::ReplaceFileContents(path, kBytes), FileError::None);
+    EXPECT_EQ(ReadFile(file), kBytes);
+    WriteFile(file, std::string(4096, 'o'));  // longer than the new content
+    ASSERT_EQ(platform::ReplaceFileContents(path, "short"), FileError::None);
+    EXPECT_EQ(ReadFile(file), "short");
+    EXPECT_EQ(Entries(folder / name), std::vector<std::string>{"ranking.txt"});
+  }
+}
+
+TEST(ReplaceFileContents, RefusesAReadOnlyFileAndKeepsIt) {
+  TempFolder folder;
+  const std::wstring file = folder / L"ranking.txt";
+  WriteFile(file, "old");
+  ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(platform::ReplaceFileContents(folder.Layer(L"ranking.txt"), kBytes),
+            FileError::NoPermission);
+  EXPECT_TRUE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(ReadFile(file), "old");
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
+}
+
+// Each failure says why, and leaves everything as it was.
+TEST(ReplaceFileContents, FailsWithItsReasonWhereNoFileCanBe) {
+  TempFolder folder;
+  ASSERT_TRUE(CreateDirectoryW((folder / L"sub").c_str(), nullptr));
+  WriteFile(folder / L"plain", "old");
+  const std::vector<std::string> before = Entries(folder.path());
+  const struct {
+    const wchar_t* name;
+    FileError error;
+  } cases[] = {
+      {L"missing\\ranking.txt", FileError::NoFolder},
+      {L"sub", FileError::NotRegularFile},
+      {L"plain\\ranking.txt", FileError::NoFolder},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(win32test::Utf8(c.name));
+    EXPECT_EQ(platform::ReplaceFileContents(folder.Layer(c.name), kBytes), c.error);
+    EXPECT_EQ(Entries(folder.path()), before);
+    EXPECT_TRUE(Entries(folder / L"sub").empty());
+    EXPECT_EQ(ReadFile(folder / L"plain"), "old");
+  }
+}
+
+// The pid of a process that has come and gone.
+DWORD PidOfAnEndedProcess() {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_list_tests";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &startup, &process))
+    return 0;
+  WaitForSingleObject(process.hProcess, 30000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return process.dwProcessId;
+}
+
+std::wstring TempOf(const std::wstring& name, DWORD pid) {
+  return name + L"." + std::to_wstring(pid) + L"-0123456789abcdef.tmp";
+}
+
+// What a save killed part-way leaves is removed at the next start; what a live save or
+// somebody else holds stays, and so does everything that is not such a file.
+TEST(RemoveAbandonedReplacements, RemovesOnlyTheTemporaryFilesOfEndedWriters) {
+  TempFolder folder;
+  const DWORD ended = PidOfAnEndedProcess();
+  ASSERT_NE(ended, 0u);
+  ASSERT_NE(ended, GetCurrentProcessId());
+  WriteFile(folder / L"ranking.txt", "old");
+  const std::wstring gone = TempOf(L"ranking.txt", ended);
+  const std::wstring upper = L"RANKING.TXT." + std::to_wstring(ended) + L"-00000000000000aa.TMP";
+  const std::wstring live = TempOf(L"ranking.txt", GetCurrentProcessId());
+  const std::wstring held = L"ranking.txt." + std::to_wstring(ended) + L"-00000000000000ff.tmp";
+  const std::wstring other = TempOf(L"other.txt", ended);
+  const std::wstring badDigits = L"ranking.txt." + std::to_wstring(ended) + L"-0123.tmp";
+  const std::wstring folderLikeOne =
+      L"ranking.txt." + std::to_wstring(ended) + L"-fedcba9876543210.tmp";
+  for (const std::wstring& name : {gone, live, held, other, badDigits})
+    WriteFile(folder / name, "part");
+  // Named in other case, as another program may have spelt the file.
+  WriteFile(folder / upper, "part");
+  ASSERT_TRUE(CreateDirectoryW((folder / folderLikeOne).c_str(), nullptr));
+  HANDLE open = CreateFileW((folder / held).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(open, INVALID_HANDLE_VALUE);
+
+  platform::RemoveAbandonedReplacements(folder.Layer(L"ranking.txt"));
+  CloseHandle(open);
+
+  std::vector<std::string> kept;
+  for (const std::wstring& name : {live, held, other, badDigits, folderLikeOne})
+    kept.push_back(win32test::Utf8(name));
+  kept.push_back("ranking.txt");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Entries(folder.path()), kept);
+  EXPECT_EQ(ReadFile(folder / L"ranking.txt"), "old");
+
+  // A save clears them away as well, the one no longer held too, and leaves nothing of its own.
+  ASSERT_EQ(platform::ReplaceFileContents(folder.Layer(L"ranking.txt"), kBytes), FileError::None);
+  EXPECT_EQ(ReadFile(folder / L"ranking.txt"), kBytes);
+  kept.erase(std::find(kept.begin(), kept.end(), win32test::Utf8(held)));
+  EXPECT_EQ(Entries(folder.path()), kept);
+}
+
+TEST(ReadFileContents, TellsAMissingFileFromOneThatCannotBeRead) {
+  TempFolder folder;
+  WriteFile(folder / L"ranking.txt", kBytes);
+  ASSERT_TRUE(CreateDirectoryW((folder / L"sub").c_str(), nullptr));
+  using State = platform::FileContents::State;
+  const struct {
+    const wchar_t* name;
+    std::size_t limit;
+    State state;
+    std::string bytes;
+  } cases[] = {
+      {L"ranking.txt", 1 << 20, State::Read, kBytes},
+      {L"ranking.txt", kBytes.size(), State::Read, kBytes},  // exactly the limit
+      {L"ranking.txt", 3, State::Failed, "new"},  // longer: read up to the limit, not whole
+      {L"absent.txt", 1 << 20, State::Missing, ""},
+      {L"absent\\ranking.txt", 1 << 20, State::Missing, ""},
+      {L"sub", 1 << 20, State::Failed, ""},  // a folder is no file to read
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(win32test::Utf8(c.name));
+    const platform::FileContents file = platform::ReadFileContents(folder.Layer(c.name), c.limit);
+    EXPECT_EQ(file.state, c.state);
+    EXPECT_EQ(file.bytes, c.bytes);
+  }
+}
+
+TEST(ExecutablePath, IsThisProgramWithSlashesBetweenFolders) {
+  wchar_t own[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, own, MAX_PATH);
+  std::wstring expected(own, n);
+  std::replace(expected.begin(), expected.end(), L'\\', L'/');
+  const std::string path = platform::ExecutablePath();
+  EXPECT_EQ(win32test::Wide(path), expected);
+  EXPECT_EQ(path.find('\\'), std::string::npos);
+  ASSERT_GT(path.size(), 16u);
+  EXPECT_EQ(path.substr(path.size() - 16), "/win32_tests.exe");
+}
+
+}  // namespace

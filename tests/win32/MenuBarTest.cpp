@@ -1,0 +1,199 @@
+// The main dialog's menus as real menus of the window system: menu 129 set on the window,
+// which grows by the bar, the check marks that the update walk puts on the real popup, the
+// commands the items send, and the about item of the system menu.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/GameDlg.h"
+#include "platform/App.h"
+#include "platform/win32/Access.h"
+#include "tests/win32/Support.h"
+
+namespace {
+
+using platform::HwndOf;
+using win32test::TextOf;
+namespace modal = win32test::modal;
+namespace nested = win32test::nested;
+
+std::wstring ItemText(HMENU menu, int position) {
+  wchar_t text[64] = {};
+  GetMenuStringW(menu, static_cast<UINT>(position), text, 64, MF_BYPOSITION);
+  return text;
+}
+
+struct MenuItem {
+  UINT id;  // 0 for a separator
+  std::wstring text;
+  friend bool operator==(const MenuItem&, const MenuItem&) = default;
+  friend void PrintTo(const MenuItem& i, std::ostream* os) {
+    *os << i.id << " " << win32test::Utf8(i.text);
+  }
+};
+
+std::vector<MenuItem> Items(HMENU popup) {
+  std::vector<MenuItem> items;
+  for (int i = 0; i < GetMenuItemCount(popup); ++i)
+    items.push_back({GetMenuItemID(popup, i), ItemText(popup, i)});
+  return items;
+}
+
+// What the system sends before the popup at position of the bar opens.
+HMENU OpenPopup(HWND hwnd, int position) {
+  HMENU popup = GetSubMenu(GetMenu(hwnd), position);
+  SendMessageW(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), MAKELPARAM(position, 0));
+  return popup;
+}
+
+TEST(MenuBar, Menu129IsTheWindowsMenuAndTheWindowGrowsByIt) {
+  CGameDlg dlg;
+  modal::Run(dlg, [&] {
+    HWND hwnd = HwndOf(dlg);
+    HMENU bar = GetMenu(hwnd);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(GetMenuItemCount(bar), 3);
+    EXPECT_EQ(ItemText(bar, 0), L"ファイル");
+    EXPECT_EQ(ItemText(bar, 1), L"レベル");
+    EXPECT_EQ(ItemText(bar, 2), L"ヘルプ");
+    EXPECT_EQ(Items(GetSubMenu(bar, 0)), (std::vector<MenuItem>{{ID_NEW_GAME, L"新規"},
+                                                                {ID_HIGH_SCORE, L"ハイスコア..."},
+                                                                {0, L""},
+                                                                {ID_EXIT, L"QuellMarの終了"}}));
+    EXPECT_EQ(Items(GetSubMenu(bar, 1)), (std::vector<MenuItem>{{ID_LEVEL1, L"レベル　１"},
+                                                                {ID_LEVEL2, L"レベル　２"},
+                                                                {ID_LEVEL3, L"レベル　３"}}));
+    EXPECT_EQ(Items(GetSubMenu(bar, 2)),
+              (std::vector<MenuItem>{{ID_HOW_TO_PLAY, L"遊び方..."},
+                                     {ID_ABOUT, L"Quellmarについて..."}}));
+    // The client area is the template's size in the dialog's own units, the bar above it.
+    RECT want{0, 0, 373, 264};
+    MapDialogRect(hwnd, &want);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, want.right);
+    EXPECT_EQ(client.bottom, want.bottom);
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    EXPECT_GE(origin.y - window.top, GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYMENU));
+  });
+}
+
+struct LevelCase {
+  UINT command;
+  int level, cellWidth;
+};
+
+class MenuLevels : public testing::TestWithParam<LevelCase> {};
+
+// Whenever the level popup opens, exactly the current level has the check mark, and every
+// item of every popup is enabled.
+TEST_P(MenuLevels, TheRealPopupShowsTheCheckOnTheCurrentLevelOnly) {
+  CGameDlg dlg;
+  modal::Run(dlg, [&] {
+    HWND hwnd = HwndOf(dlg);
+    HMENU levels = OpenPopup(hwnd, 1);
+    EXPECT_EQ(GetMenuState(levels, ID_LEVEL1, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(GetParam().command, 0), 0);
+    EXPECT_EQ(dlg.level, GetParam().level);
+    EXPECT_EQ(dlg.cellWidth, GetParam().cellWidth);
+    levels = OpenPopup(hwnd, 1);
+    for (UINT id : {ID_LEVEL1, ID_LEVEL2, ID_LEVEL3}) {
+      const UINT state = GetMenuState(levels, id, MF_BYCOMMAND);
+      EXPECT_EQ((state & MF_CHECKED) != 0, id == GetParam().command) << id;
+      EXPECT_EQ(state & (MF_GRAYED | MF_DISABLED), 0u) << id;
+    }
+    for (int position : {0, 2}) {
+      HMENU popup = OpenPopup(hwnd, position);
+      for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+        if (GetMenuItemID(popup, i) == 0) continue;  // a separator, which the system greys
+        EXPECT_EQ(GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION) &
+                      (MF_GRAYED | MF_DISABLED | MF_CHECKED),
+                  0u)
+            << position << ":" << i;
+      }
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MenuLevels,
+                         testing::Values(LevelCase{ID_LEVEL1, 1, 25}, LevelCase{ID_LEVEL2, 2, 20},
+                                         LevelCase{ID_LEVEL3, 3, 15}));
+
+struct OpenCase {
+  const char* name;
+  UINT message;
+  WPARAM wParam;
+  const wchar_t* caption;
+};
+
+class MenuOpens : public testing::TestWithParam<OpenCase> {};
+
+// The commands that open a dialog open it over the main dialog; the about item of the system
+// menu opens the same about box as the help menu's, with any of the four low bits set.
+TEST_P(MenuOpens, TheCommandOpensItsDialog) {
+  CGameDlg dlg;
+  // As in the game: a dialog opened without a parent is owned by the main window.
+  CWinApp app;
+  app.m_pMainWnd = &dlg;
+  std::wstring caption;
+  bool seen = false;
+  modal::Run(dlg, [&] {
+    HWND hwnd = HwndOf(dlg);
+    nested::WhenOpens(
+        hwnd,
+        [&](HWND shown) {
+          caption = TextOf(shown);
+          EXPECT_FALSE(IsWindowEnabled(hwnd)) << "the main dialog takes no input meanwhile";
+          PostMessageW(shown, WM_COMMAND, IDCANCEL, 0);
+        },
+        &seen);
+    SendMessageW(hwnd, GetParam().message, GetParam().wParam, 0);
+    EXPECT_TRUE(IsWindow(hwnd));
+  });
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(caption, GetParam().caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, MenuOpens,
+    testing::Values(OpenCase{"HighScore", WM_COMMAND, ID_HIGH_SCORE, L"ハイスコア"},
+                    OpenCase{"HowToPlay", WM_COMMAND, ID_HOW_TO_PLAY, L"遊び方HELP"},
+                    OpenCase{"About", WM_COMMAND, ID_ABOUT, L"バージョン情報 Quellmar"},
+                    OpenCase{"SystemMenuAbout", WM_SYSCOMMAND, IDM_ABOUTBOX,
+                             L"バージョン情報 Quellmar"},
+                    OpenCase{"SystemMenuAboutLowBits", WM_SYSCOMMAND, IDM_ABOUTBOX | 0xF,
+                             L"バージョン情報 Quellmar"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MenuBar, NewGameDealsAgainAndExitEndsTheDialogWithOk) {
+  CGameDlg dlg;
+  EXPECT_EQ(modal::Run(dlg,
+                       [&] {
+                         HWND hwnd = HwndOf(dlg);
+                         dlg.grid[0][0] = CGameDlg::EMPTY;
+                         dlg.clearedCount = 1;
+                         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(ID_NEW_GAME, 0), 0);
+                         EXPECT_EQ(dlg.clearedCount, 0);
+                         EXPECT_GE(dlg.grid[0][0], 0);
+                         SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(ID_EXIT, 0), 0);
+                       }),
+            IDOK);
+}
+
+// The system menu keeps its own items enabled: the walk leaves it to the system.
+TEST(SystemMenu, TheAboutItemStaysEnabledWhenTheMenuOpens) {
+  CGameDlg dlg;
+  modal::Run(dlg, [&] {
+    HWND hwnd = HwndOf(dlg);
+    HMENU menu = GetSystemMenu(hwnd, FALSE);
+    SendMessageW(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, 1));
+    EXPECT_EQ(GetMenuState(menu, IDM_ABOUTBOX, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED), 0u);
+    EXPECT_EQ(GetMenuItemID(menu, GetMenuItemCount(menu) - 1), static_cast<UINT>(IDM_ABOUTBOX));
+  });
+}
+
+}  // namespace

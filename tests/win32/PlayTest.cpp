@@ -1,0 +1,430 @@
+// The built Quellmar.exe, played from outside as a player would: started from a folder of its
+// own, its board read off the screen in its exact colours, real mouse clicks whose outcome
+// the game's own rules predict, a board played to the end, the tones recorded from the
+// sound output, and Esc to leave.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/GameDlg.h"
+#include "platform/Probe.h"
+#include "tests/win32/Recorder.h"
+#include "tests/win32/Support.h"
+
+namespace {
+
+using platform::Event;
+using win32test::Capture;
+using win32test::Shot;
+
+constexpr int kCell = 25;  // level 1
+constexpr int kFill[4][3] = {{255, 150, 150}, {100, 255, 255}, {255, 255, 100}, {100, 255, 100}};
+
+COLORREF Fill(int v) { return RGB(kFill[v][0], kFill[v][1], kFill[v][2]); }
+COLORREF Outline(int v) { return RGB(kFill[v][0] - 10, kFill[v][1] - 10, kFill[v][2] - 10); }
+
+// The executable as this program can start it: a path of the build machine seen through
+// Wine's drive Z: when it is a Unix path.
+std::wstring GamePath() {
+  std::wstring path = win32test::Wide(QUELLMAR_EXE);
+  if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+  for (wchar_t& c : path) c = c == L'/' ? L'\\' : c;
+  return path;
+}
+
+struct FindWindowOf {
+  DWORD pid;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM data) {
+  auto* f = reinterpret_cast<FindWindowOf*>(data);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t title[32] = {};
+  GetWindowTextW(hwnd, title, 32);
+  if (pid == f->pid && IsWindowVisible(hwnd) && std::wstring(title) == L"Quellmar") f->found = hwnd;
+  return TRUE;
+}
+
+// A block of colour v with its top-left pixel at (x, y) of the shot: ring and inside exact.
+bool IsBlock(const Shot& s, int x0, int y0, int v) {
+  if (x0 < 0 || y0 < 0 || x0 + kCell > s.width || y0 + kCell > s.height) return false;
+  for (int y = y0; y < y0 + kCell; ++y) {
+    for (int x = x0; x < x0 + kCell; ++x) {
+      const bool ring = x == x0 || y == y0 || x == x0 + kCell - 1 || y == y0 + kCell - 1;
+      if (s.at(x, y) != (ring ? Outline(v) : Fill(v))) return false;
+    }
+  }
+  return true;
+}
+
+// The board's cells as the screen shows them: a colour, -1 for the background, -2 for
+// anything else (a half-painted screen).
+using Cells = std::vector<std::vector<int>>;  // [column][row], row 0 at the bottom
+
+std::string Describe(const Cells& cells) {
+  std::string out;
+  const std::size_t rows = cells.empty() ? 0 : cells[0].size();
+  for (std::size_t r = rows; r-- > 0;) {
+    for (const auto& column : cells) {
+      out += column[r] == -1 ? '.' : column[r] < 0 ? '?' : static_cast<char>('0' + column[r]);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+class Play : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder_.path().empty());
+    const std::wstring exe = folder_ / L"Quellmar.exe";
+    ASSERT_TRUE(CopyFileW(GamePath().c_str(), exe.c_str(), TRUE))
+        << "cannot copy " << win32test::Utf8(GamePath());
+
+    const std::string error = recorder_.Start();
+    if (error.empty()) {
+      ASSERT_TRUE(recorder_.WaitUntilFlowing()) << "the capture device delivers nothing";
+      recording_ = true;
+    } else {
+      ASSERT_FALSE(win32test::SoundRequired()) << error;
+    }
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    std::wstring command = L"\"" + exe + L"\"";
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               folder_.path().c_str(), &startup, &game_));
+    CloseHandle(game_.hThread);
+    game_.hThread = nullptr;
+
+    FindWindowOf find{game_.dwProcessId};
+    for (DWORD start = GetTickCount(); !find.found && GetTickCount() - start < 30000;) {
+      if (WaitForSingleObject(game_.hProcess, 50) == WAIT_OBJECT_0) break;
+      EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&find));
+    }
+    ASSERT_NE(find.found, nullptr) << "no window titled Quellmar appeared";
+    window_ = find.found;
+  }
+
+  void TearDown() override {
+    if (game_.hProcess) {
+      if (WaitForSingleObject(game_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(game_.hProcess, 99);
+        WaitForSingleObject(game_.hProcess, 10000);
+      }
+      CloseHandle(game_.hProcess);
+    }
+  }
+
+  RECT Client() const {
+    RECT r{};
+    GetClientRect(window_, &r);
+    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+
+  // Finds the dealt board on the screen: every cell a block, on one grid of 25 pixels.
+  bool FindBoard(const Shot& s, std::string* why) {
+    const RECT c = Client();
+    int left = -1, top = -1, right = -1, bottom = -1, count = 0;
+    for (int y = c.top; y < c.bottom; ++y) {
+      for (int x = c.left; x < c.right; ++x) {
+        for (int v = 0; v < 4; ++v) {
+          if (s.at(x, y) != Outline(v) || !IsBlock(s, x, y, v)) continue;
+          if (left < 0 || x < left) left = x;
+          if (top < 0 || y < top) top = y;
+          right = std::max(right, x + kCell);
+          bottom = std::max(bottom, y + kCell);
+          ++count;
+        }
+      }
+    }
+    columns_ = left < 0 ? 0 : (right - left) / kCell;
+    rows_ = top < 0 ? 0 : (bottom - top) / kCell;
+    if (count == 0 || count != columns_ * rows_) {
+      *why = std::to_string(count) + " blocks found for a " + std::to_string(columns_) + " x " +
+             std::to_string(rows_) + " board";
+      return false;
+    }
+    left_ = left;
+    bottom_ = bottom;
+    return true;
+  }
+
+  Cells ReadCells(const Shot& s) const {
+    const COLORREF background = GetSysColor(COLOR_BTNFACE);
+    Cells cells(static_cast<std::size_t>(columns_),
+                std::vector<int>(static_cast<std::size_t>(rows_)));
+    for (int col = 0; col < columns_; ++col) {
+      for (int r = 0; r < rows_; ++r) {
+        const int x = left_ + col * kCell, y = bottom_ - (r + 1) * kCell;
+        int value = -2;
+        for (int v = 0; v < 4 && value == -2; ++v) {
+          if (IsBlock(s, x, y, v)) value = v;
+        }
+        if (value == -2 && s.at(x, y) == background && s.at(x + 12, y + 12) == background &&
+            s.at(x + kCell - 1, y + kCell - 1) == background) {
+          value = -1;
+        }
+        cells[static_cast<std::size_t>(col)][static_cast<std::size_t>(r)] = value;
+      }
+    }
+    return cells;
+  }
+
+  // Waits until the screen shows cells that satisfy want, or the time is up.
+  template <class Want>
+  std::optional<Cells> WaitForCells(Want want, Cells* last) {
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 10000; Sleep(20)) {
+      *last = ReadCells(Capture(nullptr));
+      if (want(*last)) return *last;
+    }
+    return std::nullopt;
+  }
+
+  // The model: a dialog without a window that holds the board seen on the screen, whose turn
+  // says what the game must do with a press.
+  void LoadModel(const Cells& cells) {
+    model_.columns = columns_;
+    model_.rows = rows_;
+    model_.cellWidth = model_.cellHeight = kCell;
+    model_.originX = left_ - Client().left;
+    model_.originY = bottom_ - Client().top;
+    int empty = 0;
+    for (int c = 0; c < columns_; ++c) {
+      for (int r = 0; r < rows_; ++r) {
+        const int v = cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+        model_.grid[c][r] = static_cast<std::int16_t>(v);
+        empty += v < 0;
+      }
+    }
+    model_.clearedCount = empty;
+  }
+
+  Cells ModelCells() const {
+    Cells cells(static_cast<std::size_t>(columns_),
+                std::vector<int>(static_cast<std::size_t>(rows_)));
+    for (int c = 0; c < columns_; ++c) {
+      for (int r = 0; r < rows_; ++r)
+        cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] = model_.grid[c][r];
+    }
+    return cells;
+  }
+
+  // The size of the group of the cell's colour that touches it, counted on a copy.
+  int GroupSize(int column, int row) const {
+    CGameDlg copy;
+    copy.columns = columns_;
+    copy.rows = rows_;
+    std::memcpy(copy.grid, model_.grid, sizeof copy.grid);
+    const int v = copy.grid[column][row];
+    if (v < 0) return 0;
+    copy.grid[column][row] = CGameDlg::EMPTY;
+    return copy.RemoveGroup(column, row, v) + 1;
+  }
+
+  // The cell of the largest group (or of the smallest, for a press that scores nothing).
+  std::optional<std::pair<int, int>> PickCell(bool largest) const {
+    std::optional<std::pair<int, int>> best;
+    int bestSize = 0;
+    for (int c = 0; c < columns_; ++c) {
+      for (int r = 0; r < rows_; ++r) {
+        const int n = GroupSize(c, r);
+        if (n == 0) continue;
+        if (!best || (largest ? n > bestSize : n < bestSize)) {
+          best = {c, r};
+          bestSize = n;
+        }
+      }
+    }
+    return best;
+  }
+
+  // Where in the cell the next press goes: two presses on one spot in quick succession would
+  // make a double click, which the game does not take as a press.
+  CPoint PressPoint(int column, int row) const {
+    const int inside = presses_ % 2 ? 6 : kCell - 7;
+    return {model_.originX + column * kCell + inside, model_.originY - row * kCell - inside};
+  }
+
+  // A real left click, through the system's input.
+  void Click(CPoint point) {
+    const RECT c = Client();
+    SetCursorPos(c.left + point.x, c.top + point.y);
+    INPUT press[2] = {};
+    press[0].type = press[1].type = INPUT_MOUSE;
+    press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ASSERT_EQ(SendInput(2, press, sizeof press[0]), 2u);
+  }
+
+  std::wstring ScoreLine() const {
+    wchar_t text[64] = {};
+    GetWindowTextW(GetDlgItem(window_, IDC_SCORE), text, 64);
+    return text;
+  }
+
+  // Presses the cell, checks that the screen and the score line show what the model's turn
+  // made of the board, and counts the tones the turn must have sounded.
+  void PlayTurn(int column, int row) {
+    SCOPED_TRACE("press on " + std::to_string(column) + "," + std::to_string(row));
+    std::vector<Event> events;
+    {
+      platform::Probe probe;
+      model_.OnBoardClick(MK_LBUTTON, PressPoint(column, row));
+      events = probe.events;
+    }
+    for (const Event& e : events) {
+      beeps_ += e.kind == Event::Kind::Beep;
+      if (e.kind == Event::Kind::ControlText && e.a == IDC_SCORE) scoreLine_ = e.text;
+    }
+    // The last block gone: the empty board is painted, then a new one is dealt and painted.
+    const bool cleared =
+        std::count(events.begin(), events.end(), platform::RepaintEvent(0x105)) == 2;
+    Click(PressPoint(column, row));
+    ++presses_;
+    Cells last;
+    if (cleared) {
+      // A new deal: every cell a block again.
+      const bool full = WaitForCells(
+                            [](const Cells& cells) {
+                              for (const auto& column : cells) {
+                                for (int v : column) {
+                                  if (v < 0) return false;
+                                }
+                              }
+                              return true;
+                            },
+                            &last)
+                            .has_value();
+      ASSERT_TRUE(full) << "no new board after the last block:\n" << Describe(last);
+      LoadModel(last);
+    } else {
+      const Cells want = ModelCells();
+      ASSERT_TRUE(WaitForCells([&](const Cells& cells) { return cells == want; }, &last))
+          << "the screen shows\n"
+          << Describe(last) << "where the rules give\n"
+          << Describe(want);
+    }
+    EXPECT_EQ(ScoreLine(), win32test::Wide(scoreLine_));
+  }
+
+  win32test::TempFolder folder_{L"quellmar-play"};
+  win32test::Recorder recorder_{120};
+  bool recording_ = false;
+  PROCESS_INFORMATION game_{};
+  HWND window_ = nullptr;
+  int left_ = 0, bottom_ = 0, columns_ = 0, rows_ = 0;  // the board on the screen
+  CGameDlg model_;
+  int presses_ = 0;
+  int beeps_ = 0;          // the tones the turns so far have sounded
+  std::string scoreLine_;  // what the score line shows (ASCII)
+};
+
+void SaveBitmap(const Shot& s, const char* path) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) return;
+  BITMAPFILEHEADER file{};
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = s.width;
+  info.biHeight = -s.height;
+  info.biPlanes = 1;
+  info.biBitCount = 32;
+  const DWORD bytes = static_cast<DWORD>(s.pixels.size() * 4);
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = file.bfOffBits + bytes;
+  std::fwrite(&file, sizeof file, 1, f);
+  std::fwrite(&info, sizeof info, 1, f);
+  for (COLORREF c : s.pixels) {
+    const unsigned char px[4] = {GetBValue(c), GetGValue(c), GetRValue(c), 0};
+    std::fwrite(px, 4, 1, f);
+  }
+  std::fclose(f);
+}
+
+TEST_F(Play, ABoardPlayedByTheRulesToItsEndThenEscLeaves) {
+  std::string why;
+  Shot shot;
+  bool found = false;
+  for (DWORD start = GetTickCount(); !found && GetTickCount() - start < 30000; Sleep(50)) {
+    shot = Capture(nullptr);
+    found = FindBoard(shot, &why);
+  }
+  if (const char* keep = std::getenv("QUELLMAR_SCREENSHOT"); keep && *keep) SaveBitmap(shot, keep);
+  ASSERT_TRUE(found) << "no dealt board on the screen: " << why;
+  EXPECT_GE(columns_, 15);
+  EXPECT_GE(rows_, 8);
+  const Cells dealt = ReadCells(shot);
+  std::array<int, 4> perColour{};
+  for (const auto& column : dealt) {
+    for (int v : column) ++perColour[static_cast<std::size_t>(v)];
+  }
+  for (int v = 0; v < 4; ++v) EXPECT_GT(perColour[static_cast<std::size_t>(v)], 0) << v;
+  LoadModel(dealt);
+  EXPECT_EQ(ScoreLine(), L"");
+
+  // A press that scores, one that does not, one on an empty cell inside the board.
+  const auto big = PickCell(true);
+  ASSERT_TRUE(big);
+  ASSERT_GE(GroupSize(big->first, big->second), 4) << "a dealt board without a group of four";
+  PlayTurn(big->first, big->second);
+  const auto small = PickCell(false);
+  ASSERT_TRUE(small);
+  ASSERT_LE(GroupSize(small->first, small->second), 3);
+  PlayTurn(small->first, small->second);
+  ASSERT_EQ(model_.grid[0][rows_ - 1], CGameDlg::EMPTY) << "the top left cell should be empty";
+  PlayTurn(0, rows_ - 1);
+  if (HasFatalFailure()) return;
+
+  // The rest of the board, largest group first, until a new board is dealt.
+  for (int turn = 0; turn < columns_ * rows_ && !HasFatalFailure(); ++turn) {
+    const auto cell = PickCell(true);
+    ASSERT_TRUE(cell);
+    const bool last =
+        model_.clearedCount + GroupSize(cell->first, cell->second) == columns_ * rows_;
+    PlayTurn(cell->first, cell->second);
+    if (last) break;
+  }
+  if (HasFatalFailure()) return;
+
+  if (recording_) {
+    Sleep(300);
+    const std::vector<std::int16_t> samples = recorder_.Stop();
+    // Two tones of one press lie at least the silences after and before a tone apart (80 ms);
+    // within 30 ms, sound is one tone.
+    const auto bursts = win32test::FindBursts(samples, 1000, 30 * 44);
+    std::string heard;
+    for (const auto& b : bursts) {
+      heard += std::to_string(static_cast<int>(b.first / win32test::kSamplesPerMs)) +
+               " ms: " + std::to_string(b.SpanMs()) + " ms, peak " + std::to_string(b.peak) + "\n";
+    }
+    EXPECT_EQ(static_cast<int>(bursts.size()), beeps_) << "tones heard of the beeps played:\n"
+                                                       << heard;
+  }
+
+  // Esc, as the player presses it, ends the game cleanly; it writes nothing beside itself.
+  SetForegroundWindow(window_);
+  INPUT key[2] = {};
+  key[0].type = key[1].type = INPUT_KEYBOARD;
+  key[0].ki.wVk = key[1].ki.wVk = VK_ESCAPE;
+  key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(SendInput(2, key, sizeof key[0]), 2u);
+  ASSERT_EQ(WaitForSingleObject(game_.hProcess, 15000), WAIT_OBJECT_0) << "the game did not end";
+  DWORD code = 1;
+  GetExitCodeProcess(game_.hProcess, &code);
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(win32test::Entries(folder_.path()), std::vector<std::string>{"Quellmar.exe"});
+}
+
+}  // namespace
