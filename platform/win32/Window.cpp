@@ -139,7 +139,12 @@ LRESULT DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     return CallWindowProcW(classProc_, hwnd_, message, wParam, lParam);
   switch (message) {
     case WM_PAINT:
-      Paint();
+      Paint(nullptr);
+      return 0;
+    case WM_PRINTCLIENT:
+      // A themed control asks for what lies behind it: the board shows through the edge of
+      // the group box that frames it, as it does where no theme draws one.
+      Paint(reinterpret_cast<HDC>(wParam));
       return 0;
     case WM_INITMENU: {
       const LRESULT result = WindowLink::Send(wnd_, message, wParam, lParam);
@@ -196,16 +201,16 @@ LRESULT DialogWindow::InitMenuPopup(WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
-void DialogWindow::Paint() {
+void DialogWindow::Paint(HDC into) {
   PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd_, &ps);
+  HDC dc = into ? into : BeginPaint(hwnd_, &ps);
   {
     GdiCanvas canvas(dc, tools_);
     canvas_ = &canvas;
     WindowLink::Send(wnd_, WM_PAINT);
     canvas_ = nullptr;
   }
-  EndPaint(hwnd_, &ps);
+  if (!into) EndPaint(hwnd_, &ps);
 }
 
 LRESULT DialogWindow::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -130,7 +130,8 @@ class DialogWindow : public NativeWindow {
   bool SetMenuBar();
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT InitMenuPopup(WPARAM wParam, LPARAM lParam);
-  void Paint();
+  // The front's WM_PAINT, into the window's paint context or into the one given.
+  void Paint(HDC into);
   void Destroyed();
   void CentreOnOwnerOrScreen();
   void SeedSystemMenu();

@@ -187,6 +187,17 @@ TEST(Painting, RealPensAndBrushesDrawEveryBlockAndEmptyCellsShowTheBackground) {
   });
 }
 
+// The frame repaints itself over the board whenever the system asks it to; a themed frame
+// paints what lies behind its edge, which must be the blocks and not a bare background.
+TEST(Painting, TheFramesOwnRepaintLeavesEveryBlockWhole) {
+  CGameDlg dlg;
+  modal::Run(dlg, [&] {
+    RedrawWindow(Item(dlg, IDC_BOARD_FRAME), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    ExpectBoardPixels(dlg, Capture(HwndOf(dlg)));
+  });
+}
+
 TEST(Painting, AClickPlaysTheTurnAndTheRepaintShowsTheSettledBoard) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {

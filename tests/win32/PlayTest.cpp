@@ -1,7 +1,7 @@
 // The built Quellmar.exe, played from outside as a player would: started from a folder of its
 // own, its board read off the screen in its exact colours, real mouse clicks whose outcome
-// the game's own rules predict, a board played to the end, the tones recorded from the
-// sound output, and Esc to leave.
+// the game's own rules predict, a board played to the end, a name typed into the entry and
+// read back from ranking.txt, the tones recorded from the sound output, and Esc to leave.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 
 #include "game/GameDlg.h"
 #include "platform/Probe.h"
+#include "ranking/RankingFile.h"
 #include "tests/win32/Recorder.h"
 #include "tests/win32/Support.h"
 
@@ -41,6 +42,7 @@ std::wstring GamePath() {
 
 struct FindWindowOf {
   DWORD pid;
+  const wchar_t* title;
   HWND found = nullptr;
 };
 
@@ -50,8 +52,29 @@ BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM data) {
   GetWindowThreadProcessId(hwnd, &pid);
   wchar_t title[32] = {};
   GetWindowTextW(hwnd, title, 32);
-  if (pid == f->pid && IsWindowVisible(hwnd) && std::wstring(title) == L"Quellmar") f->found = hwnd;
+  if (pid == f->pid && IsWindowVisible(hwnd) && std::wstring(title) == f->title) f->found = hwnd;
   return TRUE;
+}
+
+// Keys as the keyboard sends them to the window with the focus: a virtual key, or a character
+// of any script as an input method hands it over.
+void PressKey(WORD key) {
+  INPUT press[2] = {};
+  press[0].type = press[1].type = INPUT_KEYBOARD;
+  press[0].ki.wVk = press[1].ki.wVk = key;
+  press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, press, sizeof press[0]);
+}
+
+void TypeText(const std::wstring& text) {
+  for (wchar_t c : text) {
+    INPUT press[2] = {};
+    press[0].type = press[1].type = INPUT_KEYBOARD;
+    press[0].ki.wScan = press[1].ki.wScan = c;
+    press[0].ki.dwFlags = KEYEVENTF_UNICODE;
+    press[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+    SendInput(2, press, sizeof press[0]);
+  }
 }
 
 // A block of colour v with its top-left pixel at (x, y) of the shot: ring and inside exact.
@@ -106,13 +129,25 @@ class Play : public testing::Test {
     CloseHandle(game_.hThread);
     game_.hThread = nullptr;
 
-    FindWindowOf find{game_.dwProcessId};
-    for (DWORD start = GetTickCount(); !find.found && GetTickCount() - start < 30000;) {
-      if (WaitForSingleObject(game_.hProcess, 50) == WAIT_OBJECT_0) break;
+    window_ = WaitForWindow(L"Quellmar", 30000);
+    ASSERT_NE(window_, nullptr) << "no window titled Quellmar appeared";
+
+    // Full tables that no score beats: the model's own turn reports the score of a cleared
+    // board and opens no dialog in this process.
+    for (LevelRanking& table : model_.rankings) {
+      table.count = LevelRanking::kMaxEntries;
+      for (int& score : table.scores) score = 1 << 30;
+    }
+  }
+
+  // The game's visible window with that title, or null when none appears in time.
+  HWND WaitForWindow(const wchar_t* title, DWORD ms) {
+    FindWindowOf find{game_.dwProcessId, title};
+    for (DWORD start = GetTickCount(); !find.found && GetTickCount() - start < ms;) {
+      if (WaitForSingleObject(game_.hProcess, 20) == WAIT_OBJECT_0) break;
       EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&find));
     }
-    ASSERT_NE(find.found, nullptr) << "no window titled Quellmar appeared";
-    window_ = find.found;
+    return find.found;
   }
 
   void TearDown() override {
@@ -275,8 +310,33 @@ class Play : public testing::Test {
 
   // Presses the cell, checks that the screen and the score line show what the model's turn
   // made of the board, and counts the tones the turn must have sounded.
+  // The entry that a cleared board opens over the game: the name typed, as far as the box
+  // takes it, and Enter.
+  void EnterName() {
+    HWND entry = WaitForWindow(L"ハイスコア", 10000);
+    ASSERT_NE(entry, nullptr) << "no name entry after the last block";
+    HWND box = GetDlgItem(entry, IDC_PLAYER_NAME);
+    ASSERT_TRUE(IsWindowEnabled(box));
+    SetForegroundWindow(entry);
+    // Seven double-byte characters: the sixth fills the twelve bytes.
+    TypeText(L"クエルマー名前");
+    std::wstring shown;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(20)) {
+      shown = win32test::TextOf(box);
+      if (shown == L"クエルマー名") break;
+    }
+    Sleep(100);  // anything more that would come
+    ASSERT_EQ(win32test::TextOf(box), L"クエルマー名");
+    PressKey(VK_RETURN);
+    for (DWORD start = GetTickCount(); IsWindow(entry) && GetTickCount() - start < 5000;) Sleep(20);
+    ASSERT_FALSE(IsWindow(entry)) << "Enter did not close the entry";
+    entered_ = true;
+  }
+
   void PlayTurn(int column, int row) {
     SCOPED_TRACE("press on " + std::to_string(column) + "," + std::to_string(row));
+    const int scoreBefore = model_.score;
+    const int group = GroupSize(column, row);
     std::vector<Event> events;
     {
       platform::Probe probe;
@@ -294,6 +354,9 @@ class Play : public testing::Test {
     ++presses_;
     Cells last;
     if (cleared) {
+      finalScore_ = scoreBefore + (group > 3 ? group * group : 0);
+      EnterName();
+      if (HasFatalFailure()) return;
       // A new deal: every cell a block again.
       const bool full = WaitForCells(
                             [](const Cells& cells) {
@@ -328,6 +391,8 @@ class Play : public testing::Test {
   int presses_ = 0;
   int beeps_ = 0;          // the tones the turns so far have sounded
   std::string scoreLine_;  // what the score line shows (ASCII)
+  bool entered_ = false;   // a name has gone into the entry of a cleared board
+  int finalScore_ = 0;     // the score of the cleared board
 };
 
 void SaveBitmap(const Shot& s, const char* path) {
@@ -353,7 +418,7 @@ void SaveBitmap(const Shot& s, const char* path) {
   std::fclose(f);
 }
 
-TEST_F(Play, ABoardPlayedByTheRulesToItsEndThenEscLeaves) {
+TEST_F(Play, ABoardPlayedByTheRulesToItsEndTakesTheTypedNameIntoRankingTxtThenEscLeaves) {
   std::string why;
   Shot shot;
   bool found = false;
@@ -413,7 +478,14 @@ TEST_F(Play, ABoardPlayedByTheRulesToItsEndThenEscLeaves) {
                                                        << heard;
   }
 
-  // Esc, as the player presses it, ends the game cleanly; it writes nothing beside itself.
+  // The name as the game saved it: its table alone, the rest empty, CP932 bytes in CR LF
+  // lines.
+  ASSERT_TRUE(entered_);
+  LevelRanking tables[3];
+  InsertEntry(tables[0], 0, finalScore_, CString::Text("クエルマー名").c_str());
+  EXPECT_EQ(win32test::ReadFile(folder_ / L"ranking.txt"), RankingFileBytes(tables));
+
+  // Esc, as the player presses it, ends the game cleanly; it writes nothing more.
   SetForegroundWindow(window_);
   INPUT key[2] = {};
   key[0].type = key[1].type = INPUT_KEYBOARD;
@@ -424,7 +496,9 @@ TEST_F(Play, ABoardPlayedByTheRulesToItsEndThenEscLeaves) {
   DWORD code = 1;
   GetExitCodeProcess(game_.hProcess, &code);
   EXPECT_EQ(code, 0u);
-  EXPECT_EQ(win32test::Entries(folder_.path()), std::vector<std::string>{"Quellmar.exe"});
+  EXPECT_EQ(win32test::Entries(folder_.path()),
+            (std::vector<std::string>{"Quellmar.exe", "ranking.txt"}));
+  EXPECT_EQ(win32test::ReadFile(folder_ / L"ranking.txt"), RankingFileBytes(tables));
 }
 
 }  // namespace
