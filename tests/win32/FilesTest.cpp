@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "game/GameDlg.h"
 #include "platform/Files.h"
+#include "platform/Probe.h"
 #include "tests/win32/Support.h"
 
 namespace platform {
@@ -147,6 +149,35 @@ TEST(RemoveAbandonedReplacements, RemovesOnlyTheTemporaryFilesOfEndedWriters) {
   EXPECT_EQ(ReadFile(folder / L"ranking.txt"), kBytes);
   kept.erase(std::find(kept.begin(), kept.end(), win32test::Utf8(held)));
   EXPECT_EQ(Entries(folder.path()), kept);
+}
+
+// The player learns why the save failed: the message names the file and the reason.
+TEST(SaveRanking, TheFailureMessageSaysWhyTheFileCouldNotBeWritten) {
+  TempFolder folder;
+  WriteFile(folder / L"locked.txt", "old");
+  ASSERT_TRUE(SetFileAttributesW((folder / L"locked.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(CreateDirectoryW((folder / L"ranking.txt").c_str(), nullptr));
+  const struct {
+    const wchar_t* name;
+    const char* reason;
+  } cases[] = {
+      {L"locked.txt", "書き込む権限がありません。"},
+      {L"missing\\ranking.txt", "フォルダーが見つかりません。"},
+      {L"ranking.txt", "通常のファイルではありません。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    CGameDlg dlg;
+    dlg.rankingPath = CString(folder.Layer(c.name));
+    platform::Probe probe;
+    dlg.SaveRanking();
+    EXPECT_EQ(probe.events, std::vector<platform::Event>{platform::MessageBoxEvent(
+                                CString::Text("ランキングファイルが書き込めません:") +
+                                    CString::DisplayPath(folder.Layer(c.name)) + CString("\n") +
+                                    CString::Text(c.reason),
+                                MB_OK)});
+  }
+  EXPECT_EQ(ReadFile(folder / L"locked.txt"), "old");
 }
 
 TEST(ReadFileContents, TellsAMissingFileFromOneThatCannotBeRead) {

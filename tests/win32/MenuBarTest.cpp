@@ -123,6 +123,51 @@ INSTANTIATE_TEST_SUITE_P(Levels, MenuLevels,
                          testing::Values(LevelCase{ID_LEVEL1, 1, 25}, LevelCase{ID_LEVEL2, 2, 20},
                                          LevelCase{ID_LEVEL3, 3, 15}));
 
+// What a timer sees while the menu's own loop runs: the popup's check marks as shown.
+UINT seenLevel1 = 0, seenLevel3 = 0;
+HMENU watchedPopup = nullptr;
+void CALLBACK ReadOpenPopup(HWND, UINT, UINT_PTR id, DWORD) {
+  if (!IsWindowVisible(FindWindowW(L"#32768", nullptr))) return;  // not open yet
+  KillTimer(nullptr, id);
+  seenLevel1 = GetMenuState(watchedPopup, ID_LEVEL1, MF_BYCOMMAND);
+  seenLevel3 = GetMenuState(watchedPopup, ID_LEVEL3, MF_BYCOMMAND);
+  EndMenu();
+}
+
+// A real click on the bar: the system opens the popup and sends WM_INITMENUPOPUP itself.
+TEST(MenuBar, AClickOpensTheLevelPopupWithTheCheckOnTheCurrentLevel) {
+  CGameDlg dlg;
+  dlg.level = 3;
+  seenLevel1 = seenLevel3 = 0;
+  modal::Run(dlg, [&] {
+    HWND hwnd = HwndOf(dlg);
+    HMENU bar = GetMenu(hwnd);
+    watchedPopup = GetSubMenu(bar, 1);
+    RECT item{};
+    ASSERT_TRUE(GetMenuItemRect(hwnd, bar, 1, &item));
+    SetForegroundWindow(hwnd);
+    SetCursorPos((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ASSERT_EQ(SendInput(2, click, sizeof click[0]), 2u);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, &ReadOpenPopup);
+    // The click opens the menu's loop; it ends when the timer has read the popup, or later.
+    MSG msg;
+    for (DWORD start = GetTickCount(); seenLevel3 == 0 && GetTickCount() - start < 5000;) {
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      Sleep(5);
+    }
+    KillTimer(nullptr, timer);
+  });
+  EXPECT_EQ(seenLevel3 & MF_CHECKED, static_cast<UINT>(MF_CHECKED)) << seenLevel3;
+  EXPECT_EQ(seenLevel1 & MF_CHECKED, 0u) << seenLevel1;
+}
+
 struct OpenCase {
   const char* name;
   UINT message;
