@@ -232,6 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Paste(b, L"cd한ef");
                   },
                   L"ab", "ab"},
+        InputCase{"AnInputMethodsCharactersObeyItToo",
+                  [](HWND b) {
+                    for (wchar_t c : std::wstring(L"名前名前名前名한"))
+                      SendMessageW(b, WM_IME_CHAR, c, 1);
+                  },
+                  L"名前名前名前", "名前名前名前"},
         InputCase{"BackspaceStillWorksAtTheLimit",
                   [](HWND b) {
                     Type(b, L"クエルマー名");
