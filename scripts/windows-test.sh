@@ -5,13 +5,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps-windows.sh test
+ms() { echo $(($(date +%s%N) / 1000000)); }
 build=${QUELLMAR_WIN32_BUILD_DIR:-build/win32}
+begin=$(ms)
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 cmake --build "$build"
+echo "windows-test.sh: built in $(($(ms) - begin)) ms"
 
 work=$(mktemp -d /tmp/quellmar-wine.XXXXXX)
 xvfb=""
-ms() { echo $(($(date +%s%N) / 1000000)); }
 # The processes of our prefix: the wineserver and every program it runs carry it in their
 # environment.
 prefix_processes() {
@@ -66,4 +68,6 @@ wineserver -p
 scripts/wine-prefix.sh "$WINEPREFIX"
 echo "windows-test.sh: Wine prefix ready in $(($(ms) - start)) ms"
 
+begin=$(ms)
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+echo "windows-test.sh: tests ran in $(($(ms) - begin)) ms"

@@ -141,6 +141,10 @@ LRESULT DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       Paint(nullptr);
       return 0;
+    case WM_GETOBJECT:
+      if (static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT))
+        return ClientObject(hwnd_, wParam);
+      return CallWindowProcW(classProc_, hwnd_, message, wParam, lParam);
     case WM_PRINTCLIENT:
       // A themed control asks for what lies behind it: the board shows through the edge of
       // the group box that frames it, as it does where no theme draws one.
@@ -314,6 +318,8 @@ void DialogWindow::SetText(const CString& text) { SetWindowTextW(hwnd_, Wide(tex
 
 void DialogWindow::Repaint(bool now) {
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | (now ? RDW_UPDATENOW : 0));
+  // What the client area shows has changed, and with it what a screen reader says of it.
+  NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
 }
 
 CRect DialogWindow::WindowRect() const {
@@ -345,6 +351,13 @@ void DialogWindow::Focus() { SetFocus(hwnd_); }
 
 void DialogWindow::End(int result) {
   if (hwnd_) EndDialog(hwnd_, result);
+}
+
+CWnd* DialogWindow::WndOf(HWND hwnd) {
+  for (DialogWindow* d : running) {
+    if (d->hwnd_ == hwnd) return &d->wnd_;
+  }
+  return nullptr;
 }
 
 void DialogWindow::EndAll(int result) {

@@ -40,6 +40,10 @@ LRESULT EditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 // An LVM_* message from the front, whose texts are CP932 (ListView.cpp).
 LRESULT ListViewMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The accessible object of a dialog's client area, as WM_GETOBJECT returns it
+// (Accessibility.cpp): the name and description that the front gives, else the system's.
+LRESULT ClientObject(HWND hwnd, WPARAM wParam);
+
 // A menu bar made from the front's CMenu as real HMENUs (MenuBar.cpp). The front's menu
 // stays the model: what the dialog's update walk sets there is copied onto the real popup.
 class MenuBar {
@@ -102,6 +106,8 @@ class DialogWindow : public NativeWindow {
   INT_PTR Run();
   // Ends every running dialog's modal loop, innermost first, and any open message box.
   static void EndAll(int result);
+  // The front's dialog of a running dialog's window, or null.
+  static CWnd* WndOf(HWND hwnd);
 
   HWND Hwnd() const { return hwnd_; }
 

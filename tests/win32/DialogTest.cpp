@@ -14,6 +14,8 @@
 #include "platform/Probe.h"
 #include "platform/win32/Access.h"
 #include "tests/win32/Support.h"
+// After <windows.h>.
+#include <oleacc.h>
 
 namespace {
 
@@ -142,6 +144,42 @@ TEST(MainDialog, StartsWithABlankScoreLineTheAboutItemTheIconAndTheFocusOnQuit) 
     DeleteObject(parts.hbmColor);
     DeleteObject(parts.hbmMask);
   });
+}
+
+// What a screen reader reads of the client area: the board's name and what is left on it,
+// from the game; everything else (the role) is the system's own.
+TEST(MainDialog, AScreenReaderReadsTheBoardsNameAndTheBlocksLeft) {
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  CGameDlg dlg;
+  modal::Run(dlg, [&] {
+    HWND hwnd = HwndOf(dlg);
+    IAccessible* client = nullptr;
+    ASSERT_EQ(AccessibleObjectFromWindow(hwnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                         reinterpret_cast<void**>(&client)),
+              S_OK);
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    auto read = [&](bool description) {
+      BSTR text = nullptr;
+      const HRESULT hr =
+          description ? client->get_accDescription(self, &text) : client->get_accName(self, &text);
+      std::wstring out = SUCCEEDED(hr) && text ? text : L"(none)";
+      SysFreeString(text);
+      return out;
+    };
+    EXPECT_EQ(read(false), L"盤面");
+    const int all = dlg.columns * dlg.rows;
+    EXPECT_EQ(read(true), L"レベル 1、残り " + std::to_wstring(all) + L" ブロック");
+    VARIANT role{};
+    ASSERT_EQ(client->get_accRole(self, &role), S_OK);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_CLIENT);
+    // One block gone: the description says so at once.
+    dlg.grid[0][dlg.rows - 1] = CGameDlg::EMPTY;
+    EXPECT_EQ(read(true), L"レベル 1、残り " + std::to_wstring(all - 1) + L" ブロック");
+    client->Release();
+  });
+  CoUninitialize();
 }
 
 // CP932 text reaches the wide controls through code page 932 whatever the system's ANSI

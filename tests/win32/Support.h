@@ -202,8 +202,11 @@ inline void CALLBACK EndIfOpen(HWND, UINT, UINT_PTR id, DWORD) {
   if (dialog && dialog->Native()) dialog->EndDialog(kLeftOpen);
 }
 
+inline bool ran = false;
+
 inline void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
+  ran = true;
   (*script)();
   // Whatever the script did, the modal loop must end, or the test would hang; what the script
   // posted (keys, clicks) is handled first.
@@ -216,6 +219,7 @@ inline void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD) {
 inline INT_PTR Run(CDialog& dlg, const std::function<void()>& script) {
   detail::dialog = &dlg;
   detail::script = &script;
+  detail::ran = false;
   detail::timers[0] = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &detail::RunScript);
   const INT_PTR result = dlg.DoModal();
   for (UINT_PTR& t : detail::timers) {
@@ -223,6 +227,8 @@ inline INT_PTR Run(CDialog& dlg, const std::function<void()>& script) {
     t = 0;
   }
   detail::dialog = nullptr;
+  // A dialog that could not be made (no display) checks nothing: that is a failure.
+  EXPECT_TRUE(detail::ran) << "the dialog did not run (DoModal returned " << result << ")";
   return result;
 }
 
