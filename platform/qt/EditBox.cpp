@@ -129,7 +129,9 @@ class EditBox : public QLineEdit, public ClassControl {
     const std::optional<QString> fitted =
         Fit(e->commitString(), limit_ - Cp932Length(kept).value_or(limit_));
     QInputMethodEvent cut(e->preeditString(), e->attributes());
-    cut.setCommitString(fitted.value_or(QString()), e->replacementStart(), e->replacementLength());
+    // A commit refused whole replaces nothing either: the box keeps what it had.
+    if (fitted && !fitted->isEmpty())
+      cut.setCommitString(*fitted, e->replacementStart(), e->replacementLength());
     QLineEdit::inputMethodEvent(&cut);
     e->setAccepted(cut.isAccepted());
   }

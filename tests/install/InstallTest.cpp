@@ -167,6 +167,32 @@ std::map<std::string, std::string> ReadMetainfo(const fs::path& path) {
   return found;
 }
 
+// The file names of the metainfo's screenshots, in their order.
+std::vector<std::string> MetainfoScreenshots(const fs::path& path) {
+  QFile file(QString::fromStdString(path.string()));
+  std::vector<std::string> found;
+  if (!file.open(QIODevice::ReadOnly)) return found;
+  QXmlStreamReader xml(&file);
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QString("image"))
+      found.push_back(fs::path(xml.readElementText().toStdString()).filename().string());
+  }
+  return found;
+}
+
+// The images of docs/ that the README shows, in their order.
+std::vector<std::string> ReadmeScreenshots() {
+  const std::string readme = ReadText(fs::path(QUELLMAR_SOURCE_DIR) / "README.md");
+  std::vector<std::string> found;
+  const std::string mark = "](docs/";
+  for (std::size_t at = readme.find(mark); at != std::string::npos;
+       at = readme.find(mark, at + 1)) {
+    const std::size_t from = at + mark.size();
+    found.push_back(readme.substr(from, readme.find(')', from) - from));
+  }
+  return found;
+}
+
 constexpr int kThemeSizes[] = {16, 32, 48, 64, 128, 256};
 
 // One install into a prefix with a blank, a dollar and quotes in it, which the desktop
@@ -228,6 +254,15 @@ TEST_F(Install, PutsTheGameInAFolderOfItsOwnBehindALinkAndTheEntryLaunchesTheLin
 
   EXPECT_EQ(ReadMetainfo(Metainfo()), (std::map<std::string, std::string>{
                                           {"id", kAppId}, {"launchable", kAppId + ".desktop"}}));
+}
+
+// A software centre shows what the README shows, and every image is in docs/.
+TEST_F(Install, MetainfoShowsTheReadmesScreenshots) {
+  const std::vector<std::string> readme = ReadmeScreenshots();
+  ASSERT_GE(readme.size(), 2u);
+  EXPECT_EQ(MetainfoScreenshots(Metainfo()), readme);
+  for (const std::string& name : readme)
+    EXPECT_TRUE(fs::is_regular_file(fs::path(QUELLMAR_SOURCE_DIR) / "docs" / name)) << name;
 }
 
 TEST_F(Install, DesktopEntryPassesDesktopFileValidate) {

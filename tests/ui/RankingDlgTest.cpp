@@ -224,7 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // What reaches the name box, and how.
-enum class Way { Type, Paste, MenuPaste, Commit };
+// CommitOverTwo: an input method's commit that replaces the two characters before the cursor
+// (as a reconversion does).
+enum class Way { Type, Paste, MenuPaste, Commit, CommitOverTwo };
 
 struct InputCase {
   const char* name;
@@ -261,9 +263,13 @@ void Deliver(QLineEdit* box, Way way, const QString& input) {
       menu->close();
       break;
     }
-    case Way::Commit: {
+    case Way::Commit:
+    case Way::CommitOverTwo: {
       QInputMethodEvent e;
-      e.setCommitString(input);
+      if (way == Way::CommitOverTwo)
+        e.setCommitString(input, -2, 2);
+      else
+        e.setCommitString(input);
       QApplication::sendEvent(box, &e);
       break;
     }
@@ -309,7 +315,12 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"ACommitFillsWhatIsLeftInWholeCharacters", "abc", false, Way::Commit,
                   "あいうえお", "abcあいうえ"},
         InputCase{"ACommitWithACharacterCp932LacksIsRefused", "ab", false, Way::Commit, "名é",
-                  "ab"}),
+                  "ab"},
+        InputCase{"ACommitThatReplacesFitsInTheRoomItFrees", "abcdefghijkl", false,
+                  Way::CommitOverTwo, "あい", "abcdefghijあ"},
+        InputCase{"ARefusedCommitKeepsWhatItWouldReplace", "abcd", false, Way::CommitOverTwo, "名é",
+                  "abcd"},
+        InputCase{"ARefusedCommitKeepsTheSelection", "abcd", true, Way::Commit, "é", "abcd"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RankingDialog, ANameTooLongForTheBoxFailsOkWithTheFrameworksMessage) {
