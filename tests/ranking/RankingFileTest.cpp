@@ -164,6 +164,32 @@ TEST_F(RankingFile, NameBytesThatAreNotCp932AreWrittenBackUnchanged) {
   EXPECT_EQ(tables::Escape(ReadFile(path)), tables::Escape(file));
 }
 
+// A hand-edited file with gaps or repeats in its ranks: each line fills the slot of its rank,
+// the table counts its lines, and the save writes the first count slots. Kept so, for the
+// files players already have; an entry beyond the count is lost at the next save.
+TEST_F(RankingFile, HandEditedRanksAreWrittenBackAsTheyLoaded) {
+  const struct {
+    const char* name;
+    std::string file, saved;
+  } cases[] = {
+      {"a gap before the only entry", "Level 1\r\n2\t20\tB\r\n",
+       "Level 1\r\n1\t0\t\r\nLevel 2\r\nLevel 3\r\n"},
+      {"a repeated rank", "Level 1\r\n1\t100\tA\r\n1\t200\tB\r\n",
+       "Level 1\r\n1\t200\tB\r\n2\t0\t\r\nLevel 2\r\nLevel 3\r\n"},
+      {"ranks in reverse", "Level 2\r\n2\t5\tB\r\n1\t9\tA\r\n",
+       "Level 1\r\nLevel 2\r\n1\t9\tA\r\n2\t5\tB\r\nLevel 3\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(path, c.file);
+    CGameDlg loaded;
+    loaded.rankingPath = dlg.rankingPath;
+    loaded.LoadRanking();
+    loaded.SaveRanking();
+    EXPECT_EQ(tables::Escape(ReadFile(path)), tables::Escape(c.saved));
+  }
+}
+
 TEST_F(RankingFile, MissingFileEmptiesTheTablesWithoutAMessage) {
   Soil(dlg);
   platform::Probe probe;
