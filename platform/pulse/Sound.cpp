@@ -227,7 +227,7 @@ class Output {
     if (state_ != State::Connecting) return;
     Drop();
     std::string name = AfxAppName().ToUtf8();
-    if (name.empty()) name = "Quellmar";
+    if (name.empty()) name = "application";  // the server needs a name
     pa_proplist* props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, name.c_str());
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");

@@ -9,9 +9,12 @@ set -u
 root=${1:?usage: check_includes.sh <source root>}
 cd "$root" || exit 2
 
-toolkit='#[[:space:]]*include[[:space:]]*[<"](Q[A-Za-z]|qt|iconv\.h|pulse/|platform/(qt|posix|pulse|win32)/|platform/Backend\.h)'
-os='#[[:space:]]*include[[:space:]]*<(unistd|fcntl|iconv|dlfcn|pthread)\.h>|#[[:space:]]*include[[:space:]]*<sys/'
-game='#[[:space:]]*include[[:space:]]*"(app|game|ranking|dialogs|res)/'
+inc='#[[:space:]]*include[[:space:]]*'
+toolkit="$inc"'[<"](Q[A-Za-z]|qt|iconv\.h|pulse/|platform/(qt|posix|pulse|win32)/)'
+# The front calls down into its back ends through this header; the game never does.
+backend="$inc"'[<"]platform/Backend\.h'
+os="$inc"'<(unistd|fcntl|iconv|dlfcn|pthread|dirent|poll|pwd|grp|spawn|termios)\.h>|'"$inc"'<sys/'
+game="$inc"'[<"](app|game|ranking|dialogs|res)/'
 
 status=0
 report() {
@@ -28,8 +31,8 @@ front_files=$(find platform -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' 
 layer_files=$(sources platform)
 
 [ -n "$game_files" ] && report "the game includes the toolkit or a back end" \
-  "$(grep -HnE "$toolkit" $game_files)"
+  "$(grep -HnE "$toolkit|$backend" $game_files)"
 [ -n "$front_files" ] && report "the layer's portable front includes a toolkit, service or OS header" \
-  "$(grep -HnE "$toolkit|$os" $front_files | grep -v 'platform/Backend\.h')"
+  "$(grep -HnE "$toolkit|$os" $front_files)"
 [ -n "$layer_files" ] && report "the layer includes the game" "$(grep -HnE "$game" $layer_files)"
 exit $status

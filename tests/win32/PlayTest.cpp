@@ -119,6 +119,7 @@ class Play : public testing::Test {
       recording_ = true;
     } else {
       ASSERT_FALSE(win32test::SoundRequired()) << error;
+      std::printf("The tones are not counted: %s\n", error.c_str());
     }
 
     STARTUPINFOW startup{};
