@@ -78,7 +78,12 @@ QMenuBar* BuildMenuBar(CWnd& wnd, CMenu& menu, QWidget* parent) {
   auto* bar = new QMenuBar(parent);
   // In the window, as on Windows, never moved to a desktop's global menu.
   bar->setNativeMenuBar(false);
-  bar->setFont(QApplication::font("QMenuBar"));
+  // The desktop's menu size in the dialog's own face: Windows shows a Japanese program's menus
+  // in its Japanese interface font, which the dialog font stands in for here; and the
+  // window then loads one Japanese face, not two.
+  QFont font = QApplication::font("QMenuBar");
+  font.setFamilies(parent->font().families());
+  bar->setFont(font);
   CWnd* target = &wnd;
   int position = 0;
   for (const CMenu::Item& item : menu.Items()) {
@@ -87,6 +92,7 @@ QMenuBar* BuildMenuBar(CWnd& wnd, CMenu& menu, QWidget* parent) {
       bar->addSeparator();
     } else if (item.popup) {
       auto* popup = new QMenu(text, bar);
+      popup->setFont(font);  // a window of its own, which inherits no font
       ShowOnOpen(popup, *item.popup, position, wnd);
       bar->addMenu(popup);
     } else {
