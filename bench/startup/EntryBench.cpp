@@ -148,8 +148,9 @@ void RunBareDialog(QWidget* owner) {
   QDialog d(owner);
   d.setWindowTitle(kTitle);
   QFont font;
+  // The font the layer gives the entry dialog here: the desktop's Japanese sans-serif, 11 px.
   font.setFamilies({"IPAGothic", "Sans Serif"});
-  font.setPointSize(8);
+  font.setPixelSize(11);
   d.setFont(font);
   d.setFixedSize(279, 278);
   auto* edit = new QLineEdit(&d);

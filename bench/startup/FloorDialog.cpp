@@ -1,7 +1,7 @@
 // The floor for any Qt program that shows the game's kind of window: a modal dialog as large
 // as the game's client area, in the game's Japanese dialog font, with a push button that says
-// "終了" and a label, that paints one block of the board and signals its first paint through
-// the same hook as the game.
+// "終了" and a label, that paints one block of the board and signals its first picture as the
+// game does.
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "bench/startup/FirstPaint.h"
+#include "bench/startup/WindowPainted.h"
 
 namespace {
 
@@ -28,7 +28,6 @@ class Floor : public QDialog {
     // Outline and inside, as one block of the board is drawn, over the board's area.
     p.fillRect(QRect(26, 42, 500, 300), QColor(245, 140, 140));
     p.fillRect(QRect(27, 43, 498, 298), QColor(255, 150, 150));
-    bench::SignalFirstPaint();
   }
 
  private:
@@ -40,10 +39,11 @@ class Floor : public QDialog {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  bench::WindowPainted::Install();
   // The stand-ins for the game's dialog font, as the game's window layer picks them.
   QFont font;
   font.setFamilies({"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "MS UI Gothic"});
-  font.setPointSize(8);
+  font.setPixelSize(11);  // 8 points at 96 dpi, as the layer sizes it
   QApplication::setFont(font);
   Floor dialog;
   dialog.setWindowTitle("Floor");

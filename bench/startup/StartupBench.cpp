@@ -4,10 +4,11 @@
 //
 // Start-up: each program is copied into a temporary folder and started there N times, taking
 // turns, on a virtual X server of our own (or Qt's offscreen platform). A run is timed from
-// just before fork to the byte that bench::SignalFirstPaint writes to our pipe when the first
-// paint is done; the program is then ended and wait4 gives its peak resident memory. The game
-// connects to a null sink of the benchmark's own, as it would to a desktop's sound server;
-// a third program is the game pointed at a server that accepts and never answers.
+// just before fork to the byte that bench::SignalFirstPaint writes to our pipe when every
+// widget of the first window has painted (WindowPainted.h); the program is then ended and wait4
+// gives its peak resident memory. The game connects to a null sink of the benchmark's own, as it
+// would to a desktop's sound server; a third program is the game pointed at a server that accepts
+// and never answers.
 //
 // --idle=S: then the CPU each program uses over S seconds with nothing to do, its window
 // open (and the game's stream on the sink), as a percentage of one core.
@@ -261,9 +262,8 @@ std::optional<Run> StartOnce(const Program& p, const std::vector<std::string>& e
   }
   const rusage usage = EndAndReap(pid);
   if (!painted) {
-    *error = p.name +
-             " sent no first-paint signal within 20 s (is bench::SignalFirstPaint called "
-             "after each paint of a dialog's client area?)";
+    *error =
+        p.name + " sent no first-paint signal within 20 s (does it install bench::WindowPainted?)";
     return std::nullopt;
   }
   return Run{std::chrono::duration<double, std::milli>(painted_at - start).count(),

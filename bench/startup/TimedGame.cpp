@@ -1,10 +1,14 @@
-// The game as it ships, but for a paint observer that tells the start-up benchmark when the
-// first board is on the screen.
-#include "bench/startup/FirstPaint.h"
-#include "platform/App.h"
-#include "platform/qt/Access.h"
+// The game as it ships, but for a watcher that tells the start-up benchmark when the first
+// window is wholly on the screen.
+#include <QCoreApplication>
 
-int main(int argc, char** argv) {
-  platform::SetPaintObserver(&bench::SignalFirstPaint);
-  return AfxWinMain(argc, argv);
-}
+#include "bench/startup/WindowPainted.h"
+#include "platform/App.h"
+
+namespace {
+// Installed as the game's QApplication is made, before any window exists.
+void WatchPaints() { bench::WindowPainted::Install(); }
+Q_COREAPP_STARTUP_FUNCTION(WatchPaints)
+}  // namespace
+
+int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
