@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/SoundServer.h"
 #include "tests/support/TempFolder.h"
 
 extern char** environ;
@@ -550,6 +551,16 @@ class Smoke : public testing::Test {
         "XDG_CONFIG_HOME=" + (tmp_.path() / "home/.config").string(),
         "XDG_CACHE_HOME=" + (tmp_.path() / "home/.cache").string(),
     };
+    // The game's clicks never sound on the player's output. Its own runtime folder hides the
+    // desktop's server; one that the environment names (as CI's) gets a null sink of ours,
+    // which the game inherits through PULSE_SINK; without one, the game beeps into nothing.
+    if (const char* server = std::getenv("PULSE_SERVER"); server && *server) {
+      sink_.emplace();
+      if (!sink_->Start().empty()) {
+        sink_.reset();
+        settings.push_back("PULSE_SERVER=unix:/nonexistent/quellmar-smoke");
+      }
+    }
     settings.insert(settings.end(), extraEnv_.begin(), extraEnv_.end());
     const std::vector<std::string> env = EnvironmentWith(settings);
     if (!InitialRanking().empty())
@@ -695,7 +706,8 @@ class Smoke : public testing::Test {
 
   // Declared so that they go in reverse: the game, the connection, the server, the folder.
   support::TempFolder tmp_{"quellmar-smoke"};
-  std::vector<std::string> extraEnv_;  // more of the game's environment
+  std::vector<std::string> extraEnv_;      // more of the game's environment
+  std::optional<support::TestSink> sink_;  // where the game's clicks go, if a server runs
   Process xvfb_;
   std::string display_;
   std::optional<XConnection> x_;
