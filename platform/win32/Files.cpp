@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "platform/Win.h"
 #include "platform/win32/Text.h"
+// After <windows.h>.
+#include <aclapi.h>
 
 namespace platform {
 namespace {
@@ -206,6 +209,49 @@ DWORD CreateTemp(const Place& place, std::wstring& path, Handle& file) {
   return ERROR_FILE_EXISTS;
 }
 
+// What an old file carries beyond its bytes, read before it is replaced and given to the file
+// that takes its place: its attributes and its access list.
+class Carried {
+ public:
+  explicit Carried(const std::wstring& file) {
+    attributes_ = GetFileAttributesW(file.c_str());
+    if (GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                              nullptr, &dacl_, nullptr, &descriptor_) != ERROR_SUCCESS) {
+      dacl_ = nullptr;
+      descriptor_ = nullptr;
+    }
+  }
+  ~Carried() { LocalFree(descriptor_); }
+  Carried(const Carried&) = delete;
+  Carried& operator=(const Carried&) = delete;
+
+  // Onto the new file, which this user made and so may change; a refusal is no failure.
+  void GiveTo(const std::wstring& file) const {
+    if (attributes_ != INVALID_FILE_ATTRIBUTES) {
+      const DWORD kept =
+          attributes_ & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+      if (kept) SetFileAttributesW(file.c_str(), kept);
+    }
+    if (!descriptor_) return;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (!GetSecurityDescriptorControl(descriptor_, &control, &revision)) return;
+    // Inherited entries come from the folder again; only the file's own are copied.
+    const SECURITY_INFORMATION what =
+        DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                       : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    SetNamedSecurityInfoW(const_cast<LPWSTR>(file.c_str()), SE_FILE_OBJECT, what, nullptr, nullptr,
+                          dacl_, nullptr);
+  }
+
+ private:
+  DWORD attributes_ = INVALID_FILE_ATTRIBUTES;
+  PACL dacl_ = nullptr;
+  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+};
+
 }  // namespace
 
 std::string ExecutablePath() {
@@ -286,13 +332,18 @@ FileError ReplaceFileContents(const std::string& path, std::string_view bytes) {
   if (!error && !FlushFileBuffers(file.get())) error = GetLastError();
   if (const DWORD closed = file.Close(); !error) error = closed;
   if (!error) {
-    // ReplaceFileW keeps the old file's attributes and security; a new file, or a volume
-    // that cannot replace, takes the plain rename.
-    const bool replaced = exists && ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
-                                                 REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-    if (!replaced && !MoveFileExW(temp.c_str(), target.c_str(),
-                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    // One rename that replaces: the old file or the new one is there at every moment.
+    // ReplaceFileW is not used: under Wine it moves the old file away before the new one is
+    // in its place, and a save killed between the two left no ranking.txt at all. What it
+    // would keep of the old file beyond its bytes is carried over by hand.
+    std::optional<Carried> carried;
+    if (exists) carried.emplace(target);
+    if (MoveFileExW(temp.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      if (carried) carried->GiveTo(target);
+    } else {
       error = GetLastError();
+    }
   }
   if (error) DeleteFileW(temp.c_str());
   return ErrorFor(error);

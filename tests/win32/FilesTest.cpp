@@ -10,6 +10,9 @@
 #include "platform/Files.h"
 #include "platform/Probe.h"
 #include "tests/win32/Support.h"
+// After <windows.h>.
+#include <aclapi.h>
+#include <sddl.h>
 
 namespace platform {
 void PrintTo(FileError error, std::ostream* out) {
@@ -49,6 +52,52 @@ TEST(ReplaceFileContents, WritesANewFileAndReplacesAnOldOneWithNothingLeftBeside
     EXPECT_EQ(ReadFile(file), "short");
     EXPECT_EQ(Entries(folder / name), std::vector<std::string>{"ranking.txt"});
   }
+}
+
+// The file's own access list as text, or why there is none.
+std::wstring AccessList(const std::wstring& file) {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, nullptr, nullptr, &sd) != ERROR_SUCCESS)
+    return L"(unreadable)";
+  LPWSTR text = nullptr;
+  std::wstring out = L"(not convertible)";
+  if (ConvertSecurityDescriptorToStringSecurityDescriptorW(
+          sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+    out = text;
+    LocalFree(text);
+  }
+  LocalFree(sd);
+  return out;
+}
+
+// What the player set on the old file beyond its bytes stays: its attributes and who may
+// read or write it.
+TEST(ReplaceFileContents, TheReplacementKeepsTheOldFilesAttributesAndAccessList) {
+  TempFolder folder;
+  const std::wstring file = folder / L"ranking.txt";
+  WriteFile(file, "old");
+  // Everyone may read and write, and nothing comes from the folder.
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FRFW;;;WD)",
+                                                                   SDDL_REVISION_1, &sd, nullptr));
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted));
+  ASSERT_EQ(SetNamedSecurityInfoW(const_cast<LPWSTR>(file.c_str()), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, dacl, nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  LocalFree(sd);
+  ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  const std::wstring before = AccessList(file);
+  ASSERT_NE(before.find(L"WD"), std::wstring::npos) << win32test::Utf8(before);
+
+  ASSERT_EQ(platform::ReplaceFileContents(folder.Layer(L"ranking.txt"), kBytes), FileError::None);
+  EXPECT_EQ(ReadFile(file), kBytes);
+  EXPECT_TRUE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(win32test::Utf8(AccessList(file)), win32test::Utf8(before));
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
 }
 
 TEST(ReplaceFileContents, RefusesAReadOnlyFileAndKeepsIt) {
@@ -149,6 +198,54 @@ TEST(RemoveAbandonedReplacements, RemovesOnlyTheTemporaryFilesOfEndedWriters) {
   EXPECT_EQ(ReadFile(folder / L"ranking.txt"), kBytes);
   kept.erase(std::find(kept.begin(), kept.end(), win32test::Utf8(held)));
   EXPECT_EQ(Entries(folder.path()), kept);
+}
+
+// A save killed at any moment leaves the old bytes or the new ones, never a mix; what it
+// leaves beside them is gone after the next start.
+TEST(ReplaceFileContents, AKilledSaveLeavesOldOrNewBytesAndNothingAfterTheNextStart) {
+  TempFolder folder;
+  const std::wstring file = folder / L"ranking.txt";
+  const std::string a(3000, 'a'), b(5000, 'b');
+  WriteFile(file, a);
+  const std::wstring writer = win32test::Wide(QUELLMAR_SAVE_LOOP);
+  const std::wstring event = L"quellmar-save-loop-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
+  ASSERT_NE(started, nullptr);
+  std::wstring command = L"\"" + writer + L"\" \"" + win32test::Wide(folder.Layer(L"ranking.txt")) +
+                         L"\" " + win32test::Wide(a) + L" " + win32test::Wide(b) + L" " + event;
+  unsigned seed = GetTickCount();
+  int kills = 0;
+  for (int i = 0; i < 40 && !HasFailure(); ++i) {
+    ResetEvent(started);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(writer.c_str(), command.data(), nullptr, nullptr, FALSE,
+                               CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process));
+    // Once it is saving, a while of up to 31 ms: the kill falls inside one of its saves.
+    const bool saving = WaitForSingleObject(started, 10000) == WAIT_OBJECT_0;
+    seed = seed * 1103515245 + 12345;
+    Sleep(seed >> 16 & 31);
+    DWORD code = 0;
+    if (saving && GetExitCodeProcess(process.hProcess, &code) && code == STILL_ACTIVE) {
+      TerminateProcess(process.hProcess, 9);
+      ++kills;
+    }
+    WaitForSingleObject(process.hProcess, 10000);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_TRUE(saving) << "the writer did not save (exit code " << code << ")";
+    const std::string now = ReadFile(file);
+    std::string beside;
+    for (const std::string& name : Entries(folder.path())) beside += " " + name;
+    EXPECT_TRUE(now == a || now == b)
+        << "after kill " << i << ": " << now.size() << " bytes; in the folder:" << beside;
+  }
+  CloseHandle(started);
+  EXPECT_EQ(kills, 40) << "the writer ended by itself";
+  platform::RemoveAbandonedReplacements(folder.Layer(L"ranking.txt"));
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
 }
 
 // The player learns why the save failed: the message names the file and the reason.
