@@ -17,9 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <mutex>  // std::lock_guard, std::unique_lock
 #include <numbers>
 #include <system_error>
 #include <thread>
@@ -68,25 +67,37 @@ std::int16_t ToneSample(UINT frequency, std::uint64_t i, std::uint64_t n) {
   return static_cast<std::int16_t>(std::lround(value));
 }
 
+// The system's own lock, with its condition variable: under Wine their timed waits end on
+// time, where std::condition_variable's (over MinGW's threads) ended up to 15 ms late.
+class Lock {
+ public:
+  void lock() { AcquireSRWLockExclusive(&lock_); }
+  void unlock() { ReleaseSRWLockExclusive(&lock_); }
+  SRWLOCK* get() { return &lock_; }
+
+ private:
+  SRWLOCK lock_ = SRWLOCK_INIT;
+};
+
 class Output {
  public:
   // Starts opening the device on the sound thread unless it is open, opening, or not due
   // again after a failure.
   void Start() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Lock> lock(mutex_);
     OpenIfDue(Clock::now());
   }
 
   bool Play(UINT frequency, UINT milliseconds) {
     // A frequency the sample rate cannot carry would sound as a different one.
     if (frequency == 0 || frequency >= kRate / 2) return false;
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::lock_guard<Lock> lock(mutex_);
     const Clock::time_point start = Clock::now();
     OpenIfDue(start);
     // The device opening, or busy with a tone a beep gave up on, is waited for no longer
     // than this tone would last.
     const auto free = [this] { return state_ != State::Opening && state_ != State::Playing; };
-    if (!changed_.wait_until(lock, start + std::chrono::milliseconds(milliseconds), free) ||
+    if (!WaitUntil(start + std::chrono::milliseconds(milliseconds), free) ||
         state_ != State::Ready) {
       return false;
     }
@@ -94,20 +105,20 @@ class Output {
     job_ = {frequency, milliseconds};
     state_ = State::Playing;
     const std::uint64_t ticket = ++asked_;
-    changed_.notify_all();
+    WakeAllConditionVariable(&changed_);
     const auto heard =
         Clock::now() + std::chrono::milliseconds(kLeadInMs + milliseconds + kTailMs + kMarginMs);
     const auto over = [&] { return played_ == ticket || state_ != State::Playing; };
-    return changed_.wait_until(lock, heard, over) && played_ == ticket;
+    return WaitUntil(heard, over) && played_ == ticket;
   }
 
   // At exit: closes the device if the sound thread can within a moment.
   void Shutdown() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::lock_guard<Lock> lock(mutex_);
     if (!running_) return;
     quit_ = true;
-    changed_.notify_all();
-    changed_.wait_for(lock, std::chrono::milliseconds(kShutdownMs), [this] { return !running_; });
+    WakeAllConditionVariable(&changed_);
+    WaitUntil(Clock::now() + std::chrono::milliseconds(kShutdownMs), [this] { return !running_; });
   }
 
  private:
@@ -138,7 +149,18 @@ class Output {
       running_ = true;
     }
     state_ = State::Opening;
-    changed_.notify_all();
+    WakeAllConditionVariable(&changed_);
+  }
+
+  // With the lock held: waits until done, or until the deadline (then false).
+  template <typename Done>
+  bool WaitUntil(Clock::time_point deadline, Done done) {
+    while (!done()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      SleepConditionVariableSRW(&changed_, mutex_.get(), static_cast<DWORD>(left.count()), 0);
+    }
+    return true;
   }
 
   // With the lock held: silent until the next try, which is due after the back-off.
@@ -150,10 +172,10 @@ class Output {
 
   // The sound thread: the only one that touches the device.
   void Run() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<Lock> lock(mutex_);
     for (;;) {
-      changed_.wait(
-          lock, [this] { return quit_ || state_ == State::Opening || state_ == State::Playing; });
+      while (!quit_ && state_ != State::Opening && state_ != State::Playing)
+        SleepConditionVariableSRW(&changed_, mutex_.get(), INFINITE, 0);
       if (quit_) break;
       const bool opening = state_ == State::Opening;
       const Job job = job_;
@@ -170,13 +192,13 @@ class Output {
         state_ = State::Ready;
         played_ = asked_;
       }
-      changed_.notify_all();
+      WakeAllConditionVariable(&changed_);
     }
     lock.unlock();
     Close();
     lock.lock();
     running_ = false;
-    changed_.notify_all();
+    WakeAllConditionVariable(&changed_);
   }
 
   bool Sound(UINT frequency, UINT milliseconds) {
@@ -255,8 +277,8 @@ class Output {
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  Lock mutex_;
+  CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
   // Guarded by the mutex.
   State state_ = State::Idle;
   bool running_ = false;  // the sound thread
