@@ -1,6 +1,7 @@
 // Beep on Windows: a real tone through winmm, recorded from the sink it plays on.
 #include <gtest/gtest.h>
 
+#include "platform/Backend.h"
 #include "platform/Effects.h"
 #include "tests/win32/Recorder.h"
 
@@ -27,6 +28,12 @@ TEST_P(BeepTone, IsHeardWholeAndBeepReturnsAfterIt) {
     GTEST_SKIP() << error << " (QUELLMAR_REQUIRE_SOUND=1 makes this a failure)";
   }
   ASSERT_TRUE(recorder.WaitUntilFlowing()) << "the capture device delivers nothing";
+  // The device opens in the background, as at the game's start; a beep of no length says
+  // whether it is ready.
+  platform::StartSound();
+  for (const DWORD since = GetTickCount(); !::Beep(1000, 0) && GetTickCount() - since < 5000;)
+    Sleep(10);
+  ASSERT_TRUE(::Beep(1000, 0)) << "the device did not open in 5 s";
 
   const DWORD start = GetTickCount();
   ASSERT_TRUE(::Beep(tone.frequency, tone.ms));
