@@ -18,9 +18,9 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 
+#include "bench/startup/WindowPainted.h"
 #include "game/GameDlg.h"
 #include "platform/Probe.h"
 #include "platform/qt/Access.h"
@@ -39,7 +39,7 @@ class FirstPaint : public QObject {
   ~FirstPaint() override { qApp->removeEventFilter(this); }
 
   void Reset() {
-    painted_.clear();
+    painted_.Reset();
     at.reset();
   }
   std::optional<Clock::time_point> at;
@@ -53,32 +53,17 @@ class FirstPaint : public QObject {
     }
     if (e->type() != QEvent::Paint || at) return false;
     auto* w = qobject_cast<QWidget*>(o);
-    if (!w || w->window()->windowTitle() != kTitle) return false;
-    painted_.insert(w);
-    QWidget* window = w->window();
-    for (QWidget* child : window->findChildren<QWidget*>()) {
-      if (Shows(child) && !painted_.count(child)) return false;
-    }
-    if (Shows(window) && !painted_.count(window)) return false;
+    if (!w || w->window()->windowTitle() != kTitle || !painted_.NoteAndCheckWhole(w)) return false;
     // The last one: let it paint, then take the time.
     static_cast<QObject*>(w)->event(e);
     at = Clock::now();
+    QWidget* window = w->window();
     QTimer::singleShot(0, window, [window] { qobject_cast<QDialog*>(window)->reject(); });
     return true;
   }
 
  private:
-  // Whether some of w can be seen: visible, not empty, not wholly covered by a child of its
-  // own (as a header view is by its viewport).
-  static bool Shows(QWidget* w) {
-    if (!w->isVisible() || w->rect().isEmpty()) return false;
-    for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      if (child->isVisible() && child->geometry().contains(w->rect())) return false;
-    }
-    return true;
-  }
-
-  std::set<QWidget*> painted_;
+  bench::PaintedWidgets painted_;
 };
 
 // Runs body inside the modal loop of a real main dialog, then closes it.
