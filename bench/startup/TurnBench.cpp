@@ -66,6 +66,12 @@ struct Target {
   int column = 0, row = 0, size = 0;
 };
 
+// The middle of the target's cell, in the client area's pixels.
+QPoint CentreOf(const CGameDlg& dlg, const Target& t) {
+  return {dlg.originX + t.column * dlg.cellWidth + dlg.cellWidth / 2,
+          dlg.originY - t.row * dlg.cellHeight - dlg.cellHeight / 2};
+}
+
 Target LargestGroup(const CGameDlg& dlg) {
   Target best;
   for (int c = 0; c < dlg.columns; ++c) {
@@ -130,8 +136,7 @@ void BM_TurnWithRepaint(benchmark::State& state) {
     }
     Grid board;
     std::memcpy(board, dlg.grid, sizeof board);
-    const QPoint centre(dlg.originX + t.column * dlg.cellWidth + dlg.cellWidth / 2,
-                        dlg.originY - t.row * dlg.cellHeight - dlg.cellHeight / 2);
+    const QPoint centre = CentreOf(dlg, t);
     const std::string points = "POINT: " + std::to_string(t.size * t.size);
     const std::vector<platform::Event> expected{
         platform::BeepEvent(50, 3), platform::BeepEvent(25, 30),
@@ -217,8 +222,7 @@ void BM_TurnWithTones(benchmark::State& state) {
     }
     Grid board;
     std::memcpy(board, dlg.grid, sizeof board);
-    const QPoint centre(dlg.originX + t.column * dlg.cellWidth + dlg.cellWidth / 2,
-                        dlg.originY - t.row * dlg.cellHeight - dlg.cellHeight / 2);
+    const QPoint centre = CentreOf(dlg, t);
     QWidget* client = platform::WidgetOf(dlg);
     PaintCounter paints(client);
     double total = 0, worst = 0;
