@@ -43,6 +43,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/FakeSoundServer.h"
 #include "tests/support/SoundServer.h"
 #include "tests/support/TempFolder.h"
 
@@ -181,46 +182,6 @@ std::vector<std::string> WithSettings(const std::vector<std::string>& env,
   return all;
 }
 
-// A sound server that takes every connection and never says a word.
-class SilentServer {
- public:
-  explicit SilentServer(const std::string& path) {
-    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(fd_, 64) != 0) {
-      return;
-    }
-    ok_ = true;
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 20) <= 0) continue;
-        const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client >= 0) held_.push_back(client);
-      }
-    });
-  }
-  ~SilentServer() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    for (int c : held_) close(c);
-    if (fd_ >= 0) close(fd_);
-  }
-  SilentServer(const SilentServer&) = delete;
-  SilentServer& operator=(const SilentServer&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  int fd_ = -1;
-  bool ok_ = false;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-  std::vector<int> held_;  // only the accepting thread touches it until the join
-};
-
 // User and system CPU time of a running child, from /proc; negative if unknown.
 double CpuSeconds(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -336,7 +297,7 @@ int RunStartup(const Options& o) {
     std::fprintf(stderr, "no sound server (%s): the game starts without sound\n", error.c_str());
   }
   const std::string silentSocket = (tmp.path() / "silent-server").string();
-  SilentServer silent(silentSocket);
+  support::FakeSoundServer silent(support::FakeSoundServer::Kind::Silent, silentSocket);
   if (!silent.ok()) {
     std::fprintf(stderr, "cannot listen on %s\n", silentSocket.c_str());
     return 1;

@@ -27,6 +27,7 @@
 #include "platform/Effects.h"
 #include "platform/pulse/Sound.h"
 #include "tests/ranking/TestFiles.h"
+#include "tests/support/FakeSoundServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SoundServer.h"
 
@@ -318,57 +319,7 @@ TEST_F(ToneOnAPrivateServer, SoundComesBackWhenTheServerIsRestarted) {
   ExpectTonesHeardWhole(samples, {{"the press beep", 50, 3}, {"the removal beep", 25, 30}});
 }
 
-// A unix socket in a folder of its own, standing for a sound server that is missing, that
-// hangs up at once, or that takes the connection and never says a word.
-class FakeServer {
- public:
-  enum class Kind { Missing, HangsUp, Silent };
-
-  FakeServer(Kind kind, const std::string& path) : kind_(kind) {
-    if (kind == Kind::Missing) return;
-    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(fd_, 8) != 0) {
-      ADD_FAILURE() << "cannot listen on " << path << ": " << std::strerror(errno);
-      return;
-    }
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 10) <= 0) continue;
-        const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) continue;
-        ++accepted_;
-        if (kind_ == Kind::HangsUp) {
-          close(client);
-        } else {
-          held_.push_back(client);
-        }
-      }
-    });
-  }
-  ~FakeServer() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    for (int c : held_) close(c);
-    if (fd_ >= 0) close(fd_);
-  }
-  FakeServer(const FakeServer&) = delete;
-  FakeServer& operator=(const FakeServer&) = delete;
-
-  int accepted() const { return accepted_; }
-
- private:
-  Kind kind_;
-  int fd_ = -1;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  std::atomic<int> accepted_{0};
-  std::vector<int> held_;  // only the accepting thread touches it until the join
-};
+using FakeServer = support::FakeSoundServer;
 
 // Points the client library at the fake server, with everything it might look at or create
 // in the test's folder.
@@ -394,6 +345,7 @@ TEST(ToneWithoutServer, StartUpNeverWaitsAndBeepsTryOnceUntilTheBackOff) {
     testfiles::TempFolder folder;
     const std::string socketPath = folder / "native";
     FakeServer server(c.kind, socketPath);
+    ASSERT_TRUE(server.ok()) << "cannot listen on " << socketPath;
     FakeEnvironment env(folder, socketPath);
     platform::CloseSound();
 
@@ -422,6 +374,7 @@ TEST(ToneWithoutServer, AFailedConnectionIsTriedAgainAfterABackOff) {
   testfiles::TempFolder folder;
   const std::string socketPath = folder / "native";
   FakeServer server(FakeServer::Kind::HangsUp, socketPath);
+  ASSERT_TRUE(server.ok()) << "cannot listen on " << socketPath;
   FakeEnvironment env(folder, socketPath);
   platform::CloseSound();
   EXPECT_FALSE(platform::PrepareSound());
