@@ -45,6 +45,7 @@
 
 #include "tests/support/FakeSoundServer.h"
 #include "tests/support/SoundServer.h"
+#include "tests/support/Spawn.h"
 #include "tests/support/TempFolder.h"
 
 extern char** environ;
@@ -62,34 +63,12 @@ struct Options {
   bool turn = true;
 };
 
-struct CStrings {
-  explicit CStrings(const std::vector<std::string>& v) {
-    for (const std::string& s : v) ptrs.push_back(const_cast<char*>(s.c_str()));
-    ptrs.push_back(nullptr);
-  }
-  std::vector<char*> ptrs;
-};
-
 // Forks and execs; passFd becomes the child's descriptor 3. Output goes to log.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const fs::path& log, int passFd) {
-  const CStrings args(argv), vars(env);
   const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (out < 0) return -1;
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
-    const int null = open("/dev/null", O_RDONLY);
-    if (null < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
-    if (passFd == 3)
-      fcntl(3, F_SETFD, 0);
-    else if (passFd >= 0 && dup2(passFd, 3) < 0)
-      _exit(127);
-    execve(args.ptrs[0], args.ptrs.data(), vars.ptrs.data());
-    _exit(127);
-  }
+  const pid_t pid = support::Spawn(argv, env, out, passFd);
   close(out);
   return pid;
 }

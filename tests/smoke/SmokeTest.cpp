@@ -33,6 +33,7 @@
 
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SoundServer.h"
+#include "tests/support/Spawn.h"
 #include "tests/support/TempFolder.h"
 
 extern char** environ;
@@ -76,31 +77,9 @@ class Process {
   // Output goes to log. passFd, if given, becomes descriptor 3 of the child.
   bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
              const fs::path& log, int passFd = -1) {
-    std::vector<char*> args, vars;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    for (const std::string& v : env) vars.push_back(const_cast<char*>(v.c_str()));
-    args.push_back(nullptr);
-    vars.push_back(nullptr);
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (out < 0) return false;
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ == 0) {
-      // If the test dies without its destructors, the child goes with it.
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (getppid() != parent) _exit(127);
-      const int null = open("/dev/null", O_RDONLY);
-      if (null < 0 || dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(127);
-      if (passFd >= 0) {
-        if (passFd == 3) {
-          fcntl(3, F_SETFD, 0);
-        } else if (dup2(passFd, 3) < 0) {
-          _exit(127);
-        }
-      }
-      execve(args[0], args.data(), vars.data());
-      _exit(127);
-    }
+    pid_ = support::Spawn(argv, env, out, passFd);
     close(out);
     return pid_ > 0;
   }

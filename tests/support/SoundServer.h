@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Spawn.h"
 #include "tests/support/TempFolder.h"
 
 namespace support {
@@ -196,26 +197,7 @@ class PrivateSoundServer {
     const std::vector<std::string> env = {
         "HOME=" + home, "XDG_RUNTIME_DIR=" + runtime, "XDG_CONFIG_HOME=" + home + "/.config",
         std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
-    std::vector<char*> argv, envp;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ == 0) {
-      // Never outlives the test, however the test ends.
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      if (getppid() != parent) _exit(127);
-      const int null = open("/dev/null", O_RDWR);
-      if (null >= 0) {
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-      }
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
+    pid_ = support::Spawn(args, env);
     if (pid_ < 0) return "cannot fork";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
