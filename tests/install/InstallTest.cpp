@@ -150,33 +150,29 @@ std::vector<std::string> ExecArguments(const std::string& exec) {
   return args;
 }
 
-// The id and the desktop entry it launches, as the metainfo names them.
-std::map<std::string, std::string> ReadMetainfo(const fs::path& path) {
+// What the metainfo names: its id and the desktop entry it launches, and the file names of
+// its screenshots in their order.
+struct Metainfo {
+  std::map<std::string, std::string> names;
+  std::vector<std::string> screenshots;
+};
+
+Metainfo ReadMetainfo(const fs::path& path) {
   QFile file(QString::fromStdString(path.string()));
-  std::map<std::string, std::string> found;
+  Metainfo found;
   if (!file.open(QIODevice::ReadOnly)) return found;
   QXmlStreamReader xml(&file);
   while (!xml.atEnd()) {
     if (xml.readNext() != QXmlStreamReader::StartElement) continue;
     const std::string name = xml.name().toString().toStdString();
     if (name == "id" || name == "launchable") {
-      found[name] = xml.readElementText().toStdString();
+      found.names[name] = xml.readElementText().toStdString();
+    } else if (name == "image") {
+      found.screenshots.push_back(
+          fs::path(xml.readElementText().toStdString()).filename().string());
     }
   }
-  if (xml.hasError()) found["error"] = xml.errorString().toStdString();
-  return found;
-}
-
-// The file names of the metainfo's screenshots, in their order.
-std::vector<std::string> MetainfoScreenshots(const fs::path& path) {
-  QFile file(QString::fromStdString(path.string()));
-  std::vector<std::string> found;
-  if (!file.open(QIODevice::ReadOnly)) return found;
-  QXmlStreamReader xml(&file);
-  while (!xml.atEnd()) {
-    if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QString("image"))
-      found.push_back(fs::path(xml.readElementText().toStdString()).filename().string());
-  }
+  if (xml.hasError()) found.names["error"] = xml.errorString().toStdString();
   return found;
 }
 
@@ -217,7 +213,7 @@ class Install : public testing::Test {
   }
 
   static fs::path Entry() { return prefix_ / "share/applications" / (kAppId + ".desktop"); }
-  static fs::path Metainfo() { return prefix_ / "share/metainfo" / (kAppId + ".metainfo.xml"); }
+  static fs::path MetainfoPath() { return prefix_ / "share/metainfo" / (kAppId + ".metainfo.xml"); }
 
   static inline const std::string kAppId = QUELLMAR_APP_ID;
   static inline support::TempFolder* tmp_ = nullptr;
@@ -252,15 +248,16 @@ TEST_F(Install, PutsTheGameInAFolderOfItsOwnBehindALinkAndTheEntryLaunchesTheLin
     EXPECT_TRUE(image.hasAlphaChannel()) << icon;
   }
 
-  EXPECT_EQ(ReadMetainfo(Metainfo()), (std::map<std::string, std::string>{
-                                          {"id", kAppId}, {"launchable", kAppId + ".desktop"}}));
+  EXPECT_EQ(
+      ReadMetainfo(MetainfoPath()).names,
+      (std::map<std::string, std::string>{{"id", kAppId}, {"launchable", kAppId + ".desktop"}}));
 }
 
 // A software centre shows what the README shows, and every image is in docs/.
 TEST_F(Install, MetainfoShowsTheReadmesScreenshots) {
   const std::vector<std::string> readme = ReadmeScreenshots();
   ASSERT_GE(readme.size(), 2u);
-  EXPECT_EQ(MetainfoScreenshots(Metainfo()), readme);
+  EXPECT_EQ(ReadMetainfo(MetainfoPath()).screenshots, readme);
   for (const std::string& name : readme)
     EXPECT_TRUE(fs::is_regular_file(fs::path(QUELLMAR_SOURCE_DIR) / "docs" / name)) << name;
 }
@@ -276,8 +273,8 @@ TEST_F(Install, DesktopEntryPassesDesktopFileValidate) {
 TEST_F(Install, MetainfoPassesAppstreamcliValidate) {
   const std::optional<std::string> tool = support::FindProgram("appstreamcli");
   if (!tool) GTEST_SKIP() << "appstreamcli is not installed (appstream)";
-  const Outcome checked =
-      RunToEnd({*tool, "validate", "--no-net", Metainfo().string()}, tmp_->path() / "validate.log");
+  const Outcome checked = RunToEnd({*tool, "validate", "--no-net", MetainfoPath().string()},
+                                   tmp_->path() / "validate.log");
   EXPECT_EQ(checked.exitCode, 0) << checked.output;
 }
 
