@@ -154,12 +154,8 @@ TEST(MenuBar, AClickOpensTheLevelPopupWithTheCheckOnTheCurrentLevel) {
     ASSERT_EQ(SendInput(2, click, sizeof click[0]), 2u);
     const UINT_PTR timer = SetTimer(nullptr, 0, 10, &ReadOpenPopup);
     // The click opens the menu's loop; it ends when the timer has read the popup, or later.
-    MSG msg;
     for (DWORD start = GetTickCount(); seenLevel3 == 0 && GetTickCount() - start < 5000;) {
-      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
+      win32test::PumpPosted();
       Sleep(5);
     }
     KillTimer(nullptr, timer);

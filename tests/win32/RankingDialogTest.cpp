@@ -164,15 +164,6 @@ void SetClipboard(HWND owner, const std::wstring& text) {
   CloseClipboard();
 }
 
-// Handles what has been posted to this thread so far.
-void PumpPosted() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
 // Ctrl+V, as the keyboard sends it to the box.
 void Paste(HWND edit, const std::wstring& text) {
   SetClipboard(edit, text);
@@ -246,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                     for (wchar_t c : std::wstring(L"名前名前名前名한"))
                       SendMessageW(b, WM_IME_CHAR, c, 1);
                     // The default handling may post each as a WM_CHAR: let those arrive.
-                    PumpPosted();
+                    win32test::PumpPosted();
                   },
                   L"名前名前名前", "名前名前名前"},
         InputCase{"BackspaceStillWorksAtTheLimit",

@@ -293,6 +293,15 @@ inline void WhenOpens(HWND below, std::function<void(HWND)> act, bool* seen = nu
 
 }  // namespace nested
 
+// Handles what has been posted to this thread so far.
+inline void PumpPosted() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
 // Sends a key press to the window with the focus as the keyboard would reach it.
 inline void PostKey(HWND focus, WPARAM key) {
   PostMessageW(focus, WM_KEYDOWN, key, 1);
