@@ -54,7 +54,36 @@ const ControlClass* FindControlClass(const DialogItem& item) {
   return nullptr;
 }
 
-ControlWindow::ControlWindow(HWND hwnd, const DialogItem& item) : hwnd_(hwnd), cls_(item.cls) {}
+namespace {
+
+bool MultiLineWithoutBar(const DialogItem& item) {
+  return item.cls == ItemClass::Edit && (item.style & ES_MULTILINE) && !(item.style & WS_VSCROLL);
+}
+
+}  // namespace
+
+std::uint32_t CreationStyle(const DialogItem& item) {
+  // Made with the bar, the control keeps its range and position up to date; ShowScrollBar
+  // alone would give a bar that the control never moves.
+  return MultiLineWithoutBar(item) ? item.style | WS_VSCROLL : item.style;
+}
+
+ControlWindow::ControlWindow(HWND hwnd, const DialogItem& item)
+    : hwnd_(hwnd), cls_(item.cls), barWhenNeeded_(MultiLineWithoutBar(item)) {
+  FitScrollBar();
+}
+
+void ControlWindow::FitScrollBar() {
+  if (!barWhenNeeded_) return;
+  // Measured without the bar, at the box's full width: the control rewraps its lines as the
+  // bar goes, and its scroll range then counts them against the lines in view.
+  ShowScrollBar(hwnd_, SB_VERT, FALSE);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE;
+  GetScrollInfo(hwnd_, SB_VERT, &info);
+  if (info.nMax - info.nMin + 1 > static_cast<int>(info.nPage)) ShowScrollBar(hwnd_, SB_VERT, TRUE);
+}
 
 // Controls whose text the user can change are read from the window all the same.
 CString ControlWindow::GetText() const {
@@ -64,7 +93,10 @@ CString ControlWindow::GetText() const {
   return Narrow(text);
 }
 
-void ControlWindow::SetText(const CString& text) { SetWindowTextW(hwnd_, Wide(text).c_str()); }
+void ControlWindow::SetText(const CString& text) {
+  SetWindowTextW(hwnd_, Wide(text).c_str());
+  FitScrollBar();
+}
 
 int ControlWindow::GetCheck() const {
   return cls_ == ItemClass::Button && SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
