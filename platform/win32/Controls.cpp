@@ -70,19 +70,22 @@ std::uint32_t CreationStyle(const DialogItem& item) {
 
 ControlWindow::ControlWindow(HWND hwnd, const DialogItem& item)
     : hwnd_(hwnd), cls_(item.cls), barWhenNeeded_(MultiLineWithoutBar(item)) {
-  FitScrollBar();
+  FitScrollBar(L"");
 }
 
-void ControlWindow::FitScrollBar() {
+void ControlWindow::FitScrollBar(const std::wstring& text) {
   if (!barWhenNeeded_) return;
   // Measured without the bar, at the box's full width: the control rewraps its lines as the
-  // bar goes, and its scroll range then counts them against the lines in view.
+  // bar goes, and its scroll range then counts them against the lines in view. The empty
+  // line after a final line break holds nothing to read.
   ShowScrollBar(hwnd_, SB_VERT, FALSE);
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_RANGE | SIF_PAGE;
   GetScrollInfo(hwnd_, SB_VERT, &info);
-  if (info.nMax - info.nMin + 1 > static_cast<int>(info.nPage)) ShowScrollBar(hwnd_, SB_VERT, TRUE);
+  const bool emptyLast = !text.empty() && text.back() == L'\n';
+  const int lines = info.nMax - info.nMin + 1 - (emptyLast ? 1 : 0);
+  if (lines > static_cast<int>(info.nPage)) ShowScrollBar(hwnd_, SB_VERT, TRUE);
 }
 
 // Controls whose text the user can change are read from the window all the same.
@@ -94,8 +97,9 @@ CString ControlWindow::GetText() const {
 }
 
 void ControlWindow::SetText(const CString& text) {
-  SetWindowTextW(hwnd_, Wide(text).c_str());
-  FitScrollBar();
+  const std::wstring wide = Wide(text);
+  SetWindowTextW(hwnd_, wide.c_str());
+  FitScrollBar(wide);
 }
 
 int ControlWindow::GetCheck() const {

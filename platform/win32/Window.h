@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -93,8 +94,8 @@ class ControlWindow : public NativeWindow {
 
  private:
   // Shows the vertical scroll bar of a multi-line box that the template gave none only while
-  // its text does not fit.
-  void FitScrollBar();
+  // its text, just set, does not fit.
+  void FitScrollBar(const std::wstring& text);
 
   HWND hwnd_;
   ItemClass cls_;
