@@ -10,6 +10,38 @@
 #include "platform/Backend.h"
 #include "platform/Resources.h"
 
+namespace {
+
+// The bytes of the well-formed UTF-8 character that text starts with, or 0 when its first
+// byte begins none (a stray or cut-off sequence, an overlong form, a surrogate, past U+10FFFF).
+std::size_t Utf8Length(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto b = static_cast<unsigned char>(text[k]);
+    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
 std::optional<CString> CString::FromUtf8(std::string_view utf8) {
   std::string out;
   if (!platform::ConvertText(platform::Encoding::Cp932, platform::Encoding::Utf8, utf8, out,
@@ -26,15 +58,36 @@ CString CString::Text(std::string_view utf8) {
 }
 
 CString CString::DisplayPath(std::string_view fsPath) {
-  std::string out;
   // U+3013 GETA MARK, the customary stand-in for a character that cannot be shown.
-  platform::ConvertText(
-      platform::Encoding::Cp932, platform::Encoding::Utf8, fsPath, out,
-      [](std::string& o, unsigned char lead) {
-        o += "\x81\xAC";
-        // Pass over the whole UTF-8 sequence, so one character gives one mark.
-        return std::size_t{lead >= 0xF0 ? 4u : lead >= 0xE0 ? 3u : lead >= 0xC0 ? 2u : 1u};
-      });
+  constexpr std::string_view kMark = "\x81\xAC";
+  std::string out;
+  std::size_t i = 0;
+  while (i < fsPath.size()) {
+    // A run of whole UTF-8 characters goes through the conversion, which marks each one that
+    // CP932 lacks once. A byte that begins no character, and a control character (a line
+    // break would break the message's lines), are one mark each.
+    std::size_t end = i;
+    while (end < fsPath.size()) {
+      const auto lead = static_cast<unsigned char>(fsPath[end]);
+      const std::size_t length = Utf8Length(fsPath.substr(end));
+      if (length == 0 || lead < 0x20 || lead == 0x7F) break;
+      end += length;
+    }
+    if (end == i) {
+      out += kMark;
+      ++i;
+      continue;
+    }
+    std::string run;
+    platform::ConvertText(
+        platform::Encoding::Cp932, platform::Encoding::Utf8, fsPath.substr(i, end - i), run,
+        [](std::string& o, unsigned char lead) {
+          o += "\x81\xAC";
+          return std::size_t{lead >= 0xF0 ? 4u : lead >= 0xE0 ? 3u : lead >= 0xC0 ? 2u : 1u};
+        });
+    out += run;
+    i = end;
+  }
   return CString(std::move(out));
 }
 

@@ -12,6 +12,18 @@ int UsedSlots(const LevelRanking& table) {
   return std::clamp(table.count, 0, LevelRanking::kMaxEntries);
 }
 
+// The name without tabs and line breaks, which would split its line of ranking.txt (a tab
+// would end the name there on the next load). No byte of a CP932 double-byte character takes
+// these values, so the other characters stay whole.
+std::string WithoutLineBreaks(std::string_view name) {
+  std::string kept;
+  kept.reserve(name.size());
+  for (const char c : name) {
+    if (c != '\t' && c != '\r' && c != '\n') kept += c;
+  }
+  return kept;
+}
+
 }  // namespace
 
 void StoreName(char (&slot)[LevelRanking::kNameSize], std::string_view name) {
@@ -50,6 +62,7 @@ void InsertEntry(LevelRanking& table, int place, int score, const char* name) {
     StoreName(table.names[j], std::string_view(moved, strnlen(moved, LevelRanking::kNameSize)));
   }
   table.scores[place] = score;
-  StoreName(table.names[place], name ? std::string_view(name) : std::string_view());
+  StoreName(table.names[place],
+            WithoutLineBreaks(name ? std::string_view(name) : std::string_view()));
   if (used < LevelRanking::kMaxEntries) table.count = used + 1;
 }

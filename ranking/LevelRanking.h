@@ -16,6 +16,7 @@ struct LevelRanking {
 // The index at which score enters the table, or -1 when it does not enter.
 int FindPlace(const LevelRanking& table, int score);
 // Puts the entry in at index place (from FindPlace); the old tenth entry of a full table drops out.
+// The name is stored without its tabs, CRs and LFs.
 void InsertEntry(LevelRanking& table, int place, int score, const char* name);
 
 // Copies name (CP932 bytes) into a table slot with its zero byte. A name longer than 29 bytes

@@ -9,9 +9,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <memory>
 #include <optional>
 
 #include "platform/Gdi.h"
@@ -56,8 +58,8 @@ class RadioButton : public QRadioButton {
 };
 
 // A multi-line edit box as Windows shows one: CR LF breaks a line, and the box wraps long
-// lines unless it scrolls sideways. A box without scroll bars still scrolls with the caret
-// and the wheel, so no text is out of reach.
+// lines unless it scrolls sideways. A box without WS_VSCROLL shows a vertical scroll bar all
+// the same while its text does not fit, so that no reader misses a line below the edge.
 class MultiLineEdit : public QTextEdit {
  public:
   MultiLineEdit(std::uint32_t style, QWidget* parent) : QTextEdit(parent) {
@@ -73,8 +75,11 @@ class MultiLineEdit : public QTextEdit {
     }
     setLineWrapMode((style & ES_AUTOHSCROLL) ? NoWrap : WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);  // a word wider than the box too
+    // A box the user types in decides as its text grows; a read-only box where its text is set.
+    barWhenNeeded_ = !(style & WS_VSCROLL) && (style & ES_READONLY);
     setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
-                                                    : Qt::ScrollBarAlwaysOff);
+                               : barWhenNeeded_     ? Qt::ScrollBarAlwaysOff
+                                                    : Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy((style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn
                                                       : Qt::ScrollBarAlwaysOff);
     if (!(style & WS_BORDER)) setFrameShape(QFrame::NoFrame);
@@ -84,6 +89,7 @@ class MultiLineEdit : public QTextEdit {
   void SetText(const CString& text) {
     setPlainText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     SpaceLines();
+    FitScrollBar();
   }
   std::optional<CString> Text() const {
     return FromQString(toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
@@ -104,6 +110,23 @@ class MultiLineEdit : public QTextEdit {
     all.mergeBlockFormat(spacing);
     document()->setUndoRedoEnabled(true);
   }
+
+  // Measured at the box's full width: laid out beside a bar, a text that fits without one
+  // can wrap into more lines and seem to need it (Qt's AsNeeded keeps a bar for that reason).
+  // The empty line after a final line break holds nothing to read.
+  void FitScrollBar() {
+    if (!barWhenNeeded_) return;
+    const std::unique_ptr<QTextDocument> laidOut(document()->clone());
+    laidOut->setDocumentMargin(document()->documentMargin());
+    QTextCursor end(laidOut.get());
+    end.movePosition(QTextCursor::End);
+    while (end.block().length() == 1 && end.block().previous().isValid()) end.deletePreviousChar();
+    laidOut->setTextWidth(contentsRect().width());
+    const bool fits = laidOut->size().height() <= contentsRect().height();
+    setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+  }
+
+  bool barWhenNeeded_ = false;
 };
 
 // An icon static: the icon at its standard size, which sets the control's size.

@@ -1,6 +1,7 @@
 // The single-line edit box. Its limit (EM_LIMITTEXT) counts bytes of CP932, as CString counts
 // every length, and it takes only characters that CP932 can hold: the box refuses anything
-// else where it is typed and keeps what it had.
+// else where it is typed and keeps what it had. It takes no control character at all: a tab
+// or a line break in a name would split its line of ranking.txt.
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -24,6 +25,8 @@ namespace {
 constexpr int kDefaultLimit = 30000;
 constexpr int kLargestLimit = 0x7FFFFFFE;
 
+bool IsControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
+
 // The CP932 length of text, or empty when CP932 cannot hold it.
 std::optional<int> Cp932Length(const QString& text) {
   const std::optional<CString> bytes = FromQString(text);
@@ -32,13 +35,17 @@ std::optional<int> Cp932Length(const QString& text) {
 }
 
 // The part of inserted that fits into room bytes: whole characters from its start up to its
-// first line break, as a single-line box takes a paste. Empty when a character that would go
-// in cannot be held by CP932: then nothing goes in.
+// first line break, as a single-line box takes a paste, without its other control characters.
+// Empty when a character that would go in cannot be held by CP932: then nothing goes in.
 std::optional<QString> Fit(const QString& inserted, int room) {
   QString taken;
   int used = 0;
   for (qsizetype i = 0; i < inserted.size() && used < room;) {
     if (inserted[i] == '\r' || inserted[i] == '\n') break;
+    if (IsControl(inserted[i])) {
+      ++i;
+      continue;
+    }
     const qsizetype width = inserted[i].isHighSurrogate() && i + 1 < inserted.size() ? 2 : 1;
     const QString character = inserted.mid(i, width);
     const std::optional<int> bytes = Cp932Length(character);
@@ -64,12 +71,13 @@ qsizetype IndexAtByte(const QString& text, int byteOffset) {
 }
 
 // The last word on every change, however the text arrived: a change that leaves text CP932
-// cannot hold, or more bytes than the limit, is undone by the line edit.
+// cannot hold, a control character, or more bytes than the limit, is undone by the line edit.
 class Cp932Validator : public QValidator {
  public:
   Cp932Validator(const int& limit, QObject* parent) : QValidator(parent), limit_(limit) {}
 
   State validate(QString& input, int&) const override {
+    if (std::any_of(input.cbegin(), input.cend(), IsControl)) return Invalid;
     const std::optional<int> bytes = Cp932Length(input);
     return bytes && *bytes <= limit_ ? Acceptable : Invalid;
   }

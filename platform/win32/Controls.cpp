@@ -54,7 +54,39 @@ const ControlClass* FindControlClass(const DialogItem& item) {
   return nullptr;
 }
 
-ControlWindow::ControlWindow(HWND hwnd, const DialogItem& item) : hwnd_(hwnd), cls_(item.cls) {}
+namespace {
+
+bool MultiLineWithoutBar(const DialogItem& item) {
+  return item.cls == ItemClass::Edit && (item.style & ES_MULTILINE) && !(item.style & WS_VSCROLL);
+}
+
+}  // namespace
+
+std::uint32_t CreationStyle(const DialogItem& item) {
+  // Made with the bar, the control keeps its range and position up to date; ShowScrollBar
+  // alone would give a bar that the control never moves.
+  return MultiLineWithoutBar(item) ? item.style | WS_VSCROLL : item.style;
+}
+
+ControlWindow::ControlWindow(HWND hwnd, const DialogItem& item)
+    : hwnd_(hwnd), cls_(item.cls), barWhenNeeded_(MultiLineWithoutBar(item)) {
+  FitScrollBar(L"");
+}
+
+void ControlWindow::FitScrollBar(const std::wstring& text) {
+  if (!barWhenNeeded_) return;
+  // Measured without the bar, at the box's full width: the control rewraps its lines as the
+  // bar goes, and its scroll range then counts them against the lines in view. The empty
+  // line after a final line break holds nothing to read.
+  ShowScrollBar(hwnd_, SB_VERT, FALSE);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE;
+  GetScrollInfo(hwnd_, SB_VERT, &info);
+  const bool emptyLast = !text.empty() && text.back() == L'\n';
+  const int lines = info.nMax - info.nMin + 1 - (emptyLast ? 1 : 0);
+  if (lines > static_cast<int>(info.nPage)) ShowScrollBar(hwnd_, SB_VERT, TRUE);
+}
 
 // Controls whose text the user can change are read from the window all the same.
 CString ControlWindow::GetText() const {
@@ -64,7 +96,11 @@ CString ControlWindow::GetText() const {
   return Narrow(text);
 }
 
-void ControlWindow::SetText(const CString& text) { SetWindowTextW(hwnd_, Wide(text).c_str()); }
+void ControlWindow::SetText(const CString& text) {
+  const std::wstring wide = Wide(text);
+  SetWindowTextW(hwnd_, wide.c_str());
+  FitScrollBar(wide);
+}
 
 int ControlWindow::GetCheck() const {
   return cls_ == ItemClass::Button && SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;

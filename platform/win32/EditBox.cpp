@@ -1,7 +1,9 @@
 // The single-line edit box. Its limit (EM_LIMITTEXT) counts bytes of CP932, as CString counts
 // every length, and it takes only characters that CP932 can hold: the box refuses anything
-// else where it is typed, pasted or composed, and keeps what it had. The real control holds
-// UTF-16 and counts characters, so a subclass checks every way text comes in.
+// else where it is typed, pasted or composed, and keeps what it had. It takes no control
+// character at all: a tab or a line break in a name would split its line of ranking.txt. The
+// real control holds UTF-16 and counts characters, so a subclass checks every way text comes
+// in.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -18,6 +20,13 @@ constexpr UINT_PTR kSubclassId = 0x5143;  // "QC"
 // An edit box's limit before any EM_LIMITTEXT, and what EM_LIMITTEXT 0 sets.
 constexpr int kDefaultLimit = 30000;
 constexpr int kLargestLimit = 0x7FFFFFFE;
+
+bool IsControl(wchar_t c) { return c < 0x20 || c == 0x7F; }
+
+// The control characters that the control takes as commands: Backspace and Ctrl+C, V, X and Z.
+bool IsEditCommand(WPARAM c) {
+  return c == 0x08 || c == 0x03 || c == 0x16 || c == 0x18 || c == 0x1A;
+}
 
 struct State {
   int limit = kDefaultLimit;  // bytes
@@ -42,13 +51,17 @@ int Room(HWND edit, const State& state) {
 }
 
 // The part of inserted that fits into room bytes: whole characters from its start up to its
-// first line break, as a single-line box takes a paste. Nothing when a character that would
-// go in cannot be held by CP932: then nothing goes in.
+// first line break, as a single-line box takes a paste, without its other control characters.
+// Nothing when a character that would go in cannot be held by CP932: then nothing goes in.
 std::optional<std::wstring> Fit(std::wstring_view inserted, int room) {
   std::wstring taken;
   int used = 0;
   for (std::size_t i = 0; i < inserted.size() && used < room;) {
     if (inserted[i] == L'\r' || inserted[i] == L'\n') break;
+    if (IsControl(inserted[i])) {
+      ++i;
+      continue;
+    }
     const bool pair = IS_HIGH_SURROGATE(inserted[i]) && i + 1 < inserted.size();
     const std::wstring_view character = inserted.substr(i, pair ? 2 : 1);
     const std::optional<int> bytes = Cp932Length(character);
@@ -110,8 +123,14 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
       return state->limit;
     case WM_CHAR:
     case WM_IME_CHAR:
-      // Control characters edit or move (Backspace, Ctrl+C, Ctrl+V...); they insert nothing.
-      if (wParam < 0x20 || wParam == 0x7F || readOnly) break;
+      if (wParam < 0x20 || wParam == 0x7F) {
+        if (IsEditCommand(wParam)) break;
+        // Ctrl+A selects everything, as the version 6 control does. Any other control
+        // character (Ctrl+Backspace gives DEL) would go into the text as it is.
+        if (wParam == 0x01) SendMessageW(edit, EM_SETSEL, 0, -1);
+        return 0;
+      }
+      if (readOnly) break;
       // CP932 has no character outside the Basic Multilingual Plane: both halves of a
       // surrogate pair are refused.
       if (IS_HIGH_SURROGATE(wParam) || IS_LOW_SURROGATE(wParam)) return 0;

@@ -77,7 +77,7 @@ std::vector<WORD> BuildTemplate(const DialogTemplate& t) {
     w.Align();
     w.Dword(0);  // helpID
     w.Dword(item.exStyle);
-    w.Dword(item.style);
+    w.Dword(CreationStyle(item));
     w.Coordinate(item.x);
     w.Coordinate(item.y);
     w.Coordinate(item.cx);

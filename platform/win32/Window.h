@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -28,6 +29,9 @@ struct ControlClass {
 };
 // The class for an item, or null when this back end cannot build that kind of control.
 const ControlClass* FindControlClass(const DialogItem& item);
+// The style the control is made with: the template's, and WS_VSCROLL for every multi-line
+// box, whose bar then shows only while its text does not fit (FitScrollBar).
+std::uint32_t CreationStyle(const DialogItem& item);
 
 // The dialog template as the window system reads it.
 std::vector<WORD> BuildTemplate(const DialogTemplate& t);
@@ -89,8 +93,13 @@ class ControlWindow : public NativeWindow {
   HWND Hwnd() const { return hwnd_; }
 
  private:
+  // Shows the vertical scroll bar of a multi-line box that the template gave none only while
+  // its text, just set, does not fit.
+  void FitScrollBar(const std::wstring& text);
+
   HWND hwnd_;
   ItemClass cls_;
+  bool barWhenNeeded_;
 };
 
 // A running dialog. Its window procedure is replaced by one that hands every message to the

@@ -46,9 +46,28 @@ TEST(CString, InvalidBytesShowAsReplacementAndStayAsTheyWere) {
   EXPECT_EQ(s.GetLength(), 7);
 }
 
-TEST(CString, DisplayPathMarksEachCharacterItCannotShowOnce) {
-  EXPECT_EQ(CString::DisplayPath("/home/ソ表/é😀/ranking.txt").ToUtf8(),
-            "/home/ソ表/〓〓/ranking.txt");
+TEST(CString, DisplayPathMarksEachCharacterAndEachStrayByteOnce) {
+  const struct {
+    const char* path;
+    const char* shown;  // UTF-8
+  } cases[] = {
+      {"/home/ソ表/é😀/ranking.txt", "/home/ソ表/〓〓/ranking.txt"},
+      // Latin-1 é: the blank after it stays.
+      {"/home/caf\xE9 files/ranking.txt", "/home/caf〓 files/ranking.txt"},
+      // A sequence cut short: the slash after it stays.
+      {"trunc\xE3\x81/ranking.txt", "trunc〓〓/ranking.txt"},
+      {"end\xF0\x9F\x98", "end〓〓〓"},
+      {"\x80\xBF/\xFE\xFF", "〓〓/〓〓"},
+      // An overlong slash, a surrogate and a code point past U+10FFFF are no characters.
+      {"\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80", "〓〓|〓〓〓|〓〓〓〓"},
+      // Line breaks and other control characters would break or garble the message's lines.
+      {"/tmp/two\nlines\r\t\x7F/ranking.txt", "/tmp/two〓lines〓〓〓/ranking.txt"},
+      {"/home/ｶﾅ①/x", "/home/ｶﾅ①/x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(CString::DisplayPath(c.path).ToUtf8(), c.shown);
+  }
 }
 
 TEST(CString, FormatCountsBytesAndKeepsDoubleByteText) {

@@ -100,6 +100,18 @@ TEST(LevelRanking, FindPlaceAndInsertEntry) {
        a40,
        1,
        {{100, "A"}, {50, a40.substr(0, 28)}}},
+      {"tabs and line breaks leave the name, every other byte stays",
+       {},
+       10,
+       "AA\tBB\r\n\x01\x82\xA0\n",
+       0,
+       {{10, "AABB\x01\x82\xA0"}}},
+      {"the cut to 29 bytes comes after they have gone",
+       {},
+       10,
+       "\t\r\n" + std::string(29, 'a'),
+       0,
+       {{10, std::string(29, 'a')}}},
   };
   for (const InsertCase& c : cases) {
     SCOPED_TRACE(c.what);

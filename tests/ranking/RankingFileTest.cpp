@@ -200,15 +200,20 @@ TEST_F(RankingFile, MissingFileEmptiesTheTablesWithoutAMessage) {
 }
 
 // What lies at path, links not followed (and then what a link leads to): type, inode, size,
-// change time and, for a small regular file, its bytes. Equal before and after means the file
-// was not touched.
+// modification and change times and, for a small regular file that this process may read, its
+// bytes. Equal before and after means the file was not touched.
 std::string Fingerprint(const std::string& path, bool followed = false) {
   struct stat st;
   if ((followed ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) return "nothing";
+  auto time = [](const timespec& t) {
+    return std::to_string(t.tv_sec) + "."s + std::to_string(t.tv_nsec);
+  };
   std::string out = std::to_string(st.st_mode) + " ino "s + std::to_string(st.st_ino) + " size " +
-                    std::to_string(st.st_size) + " ctime "s + std::to_string(st.st_ctim.tv_sec) +
-                    "."s + std::to_string(st.st_ctim.tv_nsec);
-  if (S_ISREG(st.st_mode) && st.st_size <= 65536) out += " "s + tables::Escape(ReadFile(path));
+                    std::to_string(st.st_size) + " mtime "s + time(st.st_mtim) + " ctime "s +
+                    time(st.st_ctim);
+  // Only root may read a file of mode 0222; for others the times show a write.
+  if (S_ISREG(st.st_mode) && st.st_size <= 65536 && access(path.c_str(), R_OK) == 0)
+    out += " "s + tables::Escape(ReadFile(path));
   if (S_ISLNK(st.st_mode)) {
     char target[256] = {};
     if (readlink(path.c_str(), target, sizeof target - 1) > 0) out += " -> "s + std::string(target);
@@ -219,8 +224,9 @@ std::string Fingerprint(const std::string& path, bool followed = false) {
 
 // The tables, whether the load took the file for unreadable, and what a save then showed.
 std::string LoadOutcome(const CGameDlg& d, const std::vector<platform::Event>& saveEvents) {
-  return Describe(d.rankings[0]) + "\n"s + Describe(d.rankings[1]) + "\n"s + Describe(d.rankings[2]) +
-         "\nunreadable "s + std::to_string(d.rankingUnreadable) + "\n"s + Serialize(saveEvents);
+  return Describe(d.rankings[0]) + "\n"s + Describe(d.rankings[1]) + "\n"s +
+         Describe(d.rankings[2]) + "\nunreadable "s + std::to_string(d.rankingUnreadable) + "\n"s +
+         Serialize(saveEvents);
 }
 
 // Files that are not what the game writes, at start-up. Each load returns well within the
@@ -694,14 +700,14 @@ TEST_F(SaveFailure, FullDiskAndReadOnlyFileSystem) {
       std::vector<std::string> left = Entries(disk);
       std::string names;
       for (const std::string& name : left) names += name + " ";
-      return Serialize(probe.events) + "bytes: "s + tables::Escape(ReadFile(file)) +
-             "\nnames: "s + names;
+      return Serialize(probe.events) + "bytes: "s + tables::Escape(ReadFile(file)) + "\nnames: "s +
+             names;
     });
     ASSERT_TRUE(testfiles::ExitedCleanly(child)) << "status " << child.status;
     if (child.output.starts_with("skip:")) GTEST_SKIP() << child.output;
-    EXPECT_EQ(child.output, Serialize(SaveFailureEvents(file, c.reason)) +
-                                "bytes: "s + tables::Escape(oldFile) +
-                                "\nnames: "s + (c.fill ? "filler " : "") + "ranking.txt ");
+    EXPECT_EQ(child.output, Serialize(SaveFailureEvents(file, c.reason)) + "bytes: "s +
+                                tables::Escape(oldFile) + "\nnames: "s + (c.fill ? "filler " : "") +
+                                "ranking.txt ");
     EXPECT_TRUE(Entries(disk).empty());  // the mount was the child's only
     ASSERT_EQ(rmdir(disk.c_str()), 0);
   }

@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <functional>
 
 #include "dialogs/HelpDlg.h"
 #include "tests/ui/Modal.h"
@@ -192,13 +193,12 @@ TEST(HelpDialog, DataExchangeSelectsByIndexAndReadsMinusOneWhenNoneIsSelected) {
   });
 }
 
-TEST(HelpDialog, TheBoxIsReadOnlyWrapsAndHasNoScrollBars) {
+TEST(HelpDialog, TheBoxIsReadOnlyAndWrapsWithNoHorizontalScrollBar) {
   CHelpDlg dlg;
   const INT_PTR result = modal::Run(dlg, [&] {
     QTextEdit* box = Box(dlg);
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isReadOnly());
-    EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(box->lineWrapMode(), QTextEdit::WidgetWidth);
     EXPECT_EQ(box->geometry(), QRect(QPoint(17, 54), QPoint(319, 178)));
@@ -276,6 +276,51 @@ TEST(HelpDialog, TheBoxShowsNineWholeLinesOneEmApart) {
       EXPECT_EQ(tops, evenTops) << "lines " << kLineHeight << " pixels apart";
       EXPECT_EQ(cutOff, std::vector<int>{})
           << "lines below the edge of a box " << bottom << " pixels high";
+    }
+  });
+}
+
+// Where a page does not fit its box, a vertical scroll bar shows, and scrolled to its end
+// the box shows the last line whole; where it fits, no bar. The order matters: a page laid
+// out beside the bar of the one before wraps into more lines.
+TEST(HelpDialog, AVerticalScrollBarShowsExactlyWhereTheTextDoesNotFit) {
+  struct BarCase {
+    const char* what;
+    std::function<void(CHelpDlg&)> show;
+    bool bar;
+  };
+  auto page = [](int radio) {
+    return [radio](CHelpDlg& d) { QTest::mouseClick(Radio(d, radio), Qt::LeftButton); };
+  };
+  const BarCase cases[] = {
+      {"the rules page on opening", [](CHelpDlg&) {}, true},
+      {"the operation page after the rules page", page(IDC_OPERATION_PAGE), false},
+      {"the rules page again", page(IDC_RULES_PAGE), true},
+      {"one short line", [](CHelpDlg& d) { d.SetDlgItemText(IDC_HELP_TEXT, "x"); }, false},
+      {"the rules page after it", page(IDC_RULES_PAGE), true},
+  };
+  CHelpDlg dlg;
+  modal::Run(dlg, [&] {
+    QTextEdit* box = Box(dlg);
+    ASSERT_NE(box, nullptr);
+    // Where the last line that holds text ends, in the viewport.
+    auto lastTextBottom = [box] {
+      int bottom = 0;
+      for (const ShownLine& line : ShownLines(box)) {
+        if (line.text) bottom = line.top + QFontInfo(box->font()).pixelSize();
+      }
+      return bottom;
+    };
+    for (const BarCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      c.show(dlg);
+      QScrollBar* bar = box->verticalScrollBar();
+      EXPECT_EQ(bar->isVisibleTo(box), c.bar);
+      bar->setValue(0);
+      EXPECT_EQ(lastTextBottom() > box->viewport()->height(), c.bar)
+          << "the last line below the edge";
+      bar->setValue(bar->maximum());
+      EXPECT_LE(lastTextBottom(), box->viewport()->height()) << "scrolled to the end";
     }
   });
 }

@@ -309,6 +309,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "あいう"},
         InputCase{"APasteTakesItsFirstLineOnly", "", false, Way::Paste, "ab\r\ncd", "ab"},
         InputCase{"APasteWithACharacterCp932LacksIsRefused", "zz", false, Way::Paste, "aéb", "zz"},
+        // A tab would split the name's line of ranking.txt.
+        InputCase{"APasteLeavesItsTabOut", "", false, Way::Paste, "AA\tBB", "AABB"},
+        InputCase{"APasteLeavesEveryControlCharacterOut", "", false, Way::Paste,
+                  QString::fromUtf8("a\x01"
+                                    "b\x1b"
+                                    "c\x7f"
+                                    "d\0e",
+                                    10),
+                  "abcde"},
+        InputCase{"ThePasteOfTheContextMenuLeavesControlCharactersOut", "", false, Way::MenuPaste,
+                  "AA\tBB\x1b", "AABB"},
+        InputCase{"TypedControlCharactersPutNothingIn", "", false, Way::Type,
+                  "a\x01\x1b\x7f\t\x1f"
+                  "b",
+                  "ab"},
         InputCase{"ThePasteOfTheContextMenuStopsAt12", "", false, Way::MenuPaste,
                   "abあいうえおかきくけ", "abあいうえお"},
         InputCase{"ACommitStopsAt12", "", false, Way::Commit, "あいうえおかき", "あいうえおか"},
@@ -316,6 +331,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "あいうえお", "abcあいうえ"},
         InputCase{"ACommitWithACharacterCp932LacksIsRefused", "ab", false, Way::Commit, "名é",
                   "ab"},
+        InputCase{"ACommitLeavesControlCharactersOut", "ab", false, Way::Commit, "名\t前\x1b",
+                  "ab名前"},
         InputCase{"ACommitThatReplacesFitsInTheRoomItFrees", "abcdefghijkl", false,
                   Way::CommitOverTwo, "あい", "abcdefghijあ"},
         InputCase{"ARefusedCommitKeepsWhatItWouldReplace", "abcd", false, Way::CommitOverTwo, "名é",

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -176,6 +178,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "Level 1\r\n1\t1000\ta\r\n2\t900\tb\r\n3\t800\tc\r\n4\t700\td\r\n5\t600\te\r\n"
                   "6\t500\tf\r\n7\t400\tg\r\n8\t300\th\r\n9\t200\ti\r\n10\t101\tnew\r\n"
                   "Level 2\r\nLevel 3\r\n"},
+        EntryCase{"APastedTabNeverReachesTheFile",
+                  1,
+                  {},
+                  691,
+                  [](QWidget*, QLineEdit* box) {
+                    QGuiApplication::clipboard()->setText("AA\tBB");
+                    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+                    QTest::keyClick(box, Qt::Key_Return);
+                  },
+                  "Level 1\r\n1\t691\tAABB\r\nLevel 2\r\nLevel 3\r\n"},
         EntryCase{"TheLevelThatWasPlayed",
                   2,
                   {},

@@ -71,7 +71,7 @@ TEST(HelpDialog, OpensOnTheRulesPageAndTheRadioButtonsSwitchPages) {
     const LONG style = GetWindowLongW(box, GWL_STYLE);
     EXPECT_TRUE(style & ES_MULTILINE);
     EXPECT_TRUE(style & ES_READONLY);
-    EXPECT_FALSE(style & (WS_VSCROLL | WS_HSCROLL));
+    EXPECT_FALSE(style & WS_HSCROLL);
     // The two buttons are one group: the first starts it, the second does not.
     EXPECT_TRUE(GetWindowLongW(Item(dlg, IDC_RULES_PAGE), GWL_STYLE) & WS_GROUP);
     EXPECT_FALSE(GetWindowLongW(Item(dlg, IDC_OPERATION_PAGE), GWL_STYLE) & WS_GROUP);
@@ -99,6 +99,65 @@ TEST(HelpDialog, OpensOnTheRulesPageAndTheRadioButtonsSwitchPages) {
     win32test::PostKey(GetFocus(), VK_RETURN);
   });
   EXPECT_EQ(result, IDOK);
+}
+
+// Where the last line of the box's own layout that holds text ends, in client pixels, at the
+// scroll position the box has.
+int LastTextBottom(HWND box) {
+  const std::wstring text = TextOf(box);
+  const std::size_t last = text.find_last_not_of(L"\r\n");
+  if (last == std::wstring::npos) return 0;
+  const LRESULT at = SendMessageW(box, EM_POSFROMCHAR, last, 0);
+  HDC dc = GetDC(box);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(box, dc);
+  return static_cast<short>(HIWORD(at)) + metrics.tmHeight;
+}
+
+// Where a page does not fit its box, a vertical scroll bar shows, and scrolled to its end the
+// box shows the last line whole; where it fits, no bar. Whether the operation page fits
+// depends on the font; the bar must agree with it all the same.
+TEST(HelpDialog, AVerticalScrollBarShowsExactlyWhereTheTextDoesNotFit) {
+  struct BarCase {
+    const char* what;
+    void (*show)(CHelpDlg&);
+    int bar;  // 1, 0, or -1: as the font lays the page out
+  };
+  const BarCase cases[] = {
+      {"the rules page on opening", [](CHelpDlg&) {}, 1},
+      {"the operation page after the rules page",
+       [](CHelpDlg& d) { SendMessageW(Item(d, IDC_OPERATION_PAGE), BM_CLICK, 0, 0); }, -1},
+      {"the rules page again",
+       [](CHelpDlg& d) { SendMessageW(Item(d, IDC_RULES_PAGE), BM_CLICK, 0, 0); }, 1},
+      {"one short line", [](CHelpDlg& d) { d.SetDlgItemText(IDC_HELP_TEXT, "x"); }, 0},
+      {"the rules page after it",
+       [](CHelpDlg& d) { SendMessageW(Item(d, IDC_RULES_PAGE), BM_CLICK, 0, 0); }, 1},
+  };
+  CHelpDlg dlg;
+  modal::Run(dlg, [&] {
+    HWND box = Item(dlg, IDC_HELP_TEXT);
+    for (const BarCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      c.show(dlg);
+      SCROLLBARINFO info{};
+      info.cbSize = sizeof info;
+      ASSERT_TRUE(GetScrollBarInfo(box, OBJID_VSCROLL, &info));
+      const bool bar = !(info.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+      if (c.bar >= 0) {
+        EXPECT_EQ(bar, c.bar == 1);
+      }
+      RECT shown{};
+      SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&shown));
+      SendMessageW(box, WM_VSCROLL, SB_TOP, 0);
+      EXPECT_EQ(LastTextBottom(box) > shown.bottom, bar) << "the last line below the edge";
+      SendMessageW(box, WM_VSCROLL, SB_BOTTOM, 0);
+      EXPECT_LE(LastTextBottom(box), shown.bottom) << "scrolled to the end";
+      SendMessageW(box, WM_VSCROLL, SB_TOP, 0);
+    }
+  });
 }
 
 TEST(HelpDialog, EveryOpeningStartsOnTheRulesPage) {

@@ -232,6 +232,33 @@ INSTANTIATE_TEST_SUITE_P(
                     Paste(b, L"cd한ef");
                   },
                   L"ab", "ab"},
+        // A tab would split the name's line of ranking.txt.
+        InputCase{"APasteLeavesControlCharactersOutAndKeepsTheRest",
+                  [](HWND b) {
+                    Type(b, L"ab");
+                    Paste(b,
+                          L"AA\tBB\x01\x1b\x7f"
+                          L"C");
+                  },
+                  L"abAABBC", "abAABBC"},
+        InputCase{"TypedControlCharactersPutNothingIn",
+                  [](HWND b) {
+                    Type(b,
+                         L"a\t\x1b\x7f\x1f\x02\r\n"
+                         L"b");
+                    for (wchar_t c : std::wstring(L"\t\x7f"
+                                                  L"c"))
+                      SendMessageW(b, WM_IME_CHAR, c, 1);
+                    win32test::PumpPosted();
+                  },
+                  L"abc", "abc"},
+        InputCase{"CtrlASelectsEverything",
+                  [](HWND b) {
+                    Type(b,
+                         L"abc\x01"
+                         L"d");
+                  },
+                  L"d", "d"},
         InputCase{"AnInputMethodsCharactersObeyItToo",
                   [](HWND b) {
                     for (wchar_t c : std::wstring(L"名前名前名前名한"))
