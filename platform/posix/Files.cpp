@@ -399,7 +399,7 @@ FileError LockFile(const std::string& path, FileLock& lock) {
   if (fd < 0) return ErrorFor(errno);
   // Another game holds it only while it reads and writes; one that is stopped is waited for
   // a while, not for ever.
-  constexpr int kTries = 1000;
+  constexpr int kTries = 10000;
   for (int i = 0;; ++i) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
     if (errno == EINTR) continue;
@@ -408,7 +408,7 @@ FileError LockFile(const std::string& path, FileLock& lock) {
       close(fd);
       return FileError::Busy;
     }
-    usleep(10000);
+    usleep(1000);
   }
   lock.handle_ = fd;
   return FileError::None;

@@ -440,14 +440,14 @@ FileError LockFile(const std::string& path, FileLock& lock) {
   if (!file.ok()) return ErrorFor(GetLastError());
   // Another game holds it only while it reads and writes; one that hangs is waited for a
   // while, not for ever.
-  constexpr int kTries = 1000;
+  constexpr int kTries = 10000;
   for (int i = 0;; ++i) {
     OVERLAPPED at{};
     if (LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
       break;
     if (GetLastError() != ERROR_LOCK_VIOLATION) return ErrorFor(GetLastError());
     if (i == kTries) return FileError::Busy;
-    Sleep(10);
+    Sleep(1);
   }
   lock.handle_ = reinterpret_cast<std::intptr_t>(file.Release());
   return FileError::None;
