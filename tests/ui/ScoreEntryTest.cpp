@@ -243,4 +243,43 @@ TEST_F(ScoreEntry, ASaveThatFailsIsReportedAfterTheDialogAndTheEntryStaysInMemor
   EXPECT_FALSE(fs::exists(file.parent_path()));
 }
 
+// Another running game saves while the entry dialog waits for the name: its entries stay,
+// and the place of this one is found again in the table as the file now holds it.
+TEST_F(ScoreEntry, AnotherGamesSaveWhileTheDialogIsOpenIsKept) {
+  const struct {
+    const char* what;
+    std::vector<tables::Entry> meanwhile;  // the table the other game saved over {100, old}
+    int score;
+    std::vector<std::string> seen;
+    std::string bytes;  // ranking.txt afterwards; empty: as the other game left it
+  } cases[] = {
+      {"a higher entry", {{900, "other"}, {100, "old"}}, 500, {"dialog"},
+       "Level 1\r\n1\t900\tother\r\n2\t500\tmine\r\n3\t100\told\r\nLevel 2\r\nLevel 3\r\n"},
+      {"ten higher ones: no place left", Ten(), 50, {"dialog", "完了。得点は 50 点でした。"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelRanking start[3] = {tables::Make({{100, "old"}})};
+    std::ofstream(file, std::ios::binary) << RankingFileBytes(start);
+    LevelRanking other[3] = {tables::Make(c.meanwhile)};
+    const std::string saved = RankingFileBytes(other);
+    std::vector<std::string> seen;
+    PlayLastBlock([&] {
+      game.score = c.score;
+      modal::WhenModal(IsEntryDialog, [&](QWidget* frame) {
+        seen.push_back("dialog");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << saved;
+        TypeAndEnter(frame->findChild<QLineEdit*>(), "mine");
+      });
+      modal::WhenModal(IsMessageBox, [&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        seen.push_back(box->text().toStdString());
+        box->button(QMessageBox::Ok)->click();
+      });
+    });
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(tables::Escape(ReadFile(file)), tables::Escape(c.bytes.empty() ? saved : c.bytes));
+  }
+}
+
 }  // namespace
