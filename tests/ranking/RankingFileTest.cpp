@@ -208,7 +208,9 @@ std::string Fingerprint(const std::string& path, bool followed = false) {
   std::string out = std::to_string(st.st_mode) + " ino "s + std::to_string(st.st_ino) + " size " +
                     std::to_string(st.st_size) + " ctime "s + std::to_string(st.st_ctim.tv_sec) +
                     "."s + std::to_string(st.st_ctim.tv_nsec);
-  if (S_ISREG(st.st_mode) && st.st_size <= 65536) out += " "s + tables::Escape(ReadFile(path));
+  // Unless the test runs as root, a file made unreadable is so to the test too.
+  if (S_ISREG(st.st_mode) && st.st_size <= 65536 && access(path.c_str(), R_OK) == 0)
+    out += " "s + tables::Escape(ReadFile(path));
   if (S_ISLNK(st.st_mode)) {
     char target[256] = {};
     if (readlink(path.c_str(), target, sizeof target - 1) > 0) out += " -> "s + std::string(target);
