@@ -309,10 +309,9 @@ int RunStartup(const Options& o) {
   }
 
   // Each in a folder of its own: the game reads ranking.txt beside itself.
-  std::vector<Program> programs = {
-      {"Quellmar", o.game, sound, {}},
-      {"floor", FLOOR_EXE, {}, {}},
-      {"silent", o.game, {"PULSE_SERVER=unix:" + silentSocket}, {}}};
+  std::vector<Program> programs = {{"Quellmar", o.game, sound, {}},
+                                   {"floor", FLOOR_EXE, {}, {}},
+                                   {"silent", o.game, {"PULSE_SERVER=unix:" + silentSocket}, {}}};
   for (Program& p : programs) {
     const fs::path dir = tmp.path() / p.name;
     fs::create_directories(dir);

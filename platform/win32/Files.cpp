@@ -369,7 +369,8 @@ std::string UserDataFolder() {
   std::wstring folder(size, L'\0');
   folder.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", folder.data(), size));
   // Only an absolute folder counts: a drive's (C:\...) or a share's (\\server\...).
-  const bool drive = folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/');
+  const bool drive =
+      folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/');
   const bool share = folder.size() >= 3 && folder.starts_with(L"\\\\");
   if (!drive && !share) return {};
   while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
@@ -385,10 +386,9 @@ bool FolderTakesNewFiles(const std::string& folder) {
   // Access lists decide, and no cheap question answers for them: a file is made, and gone
   // again when its handle closes, also if the process dies meanwhile.
   const std::wstring probe = wide + L"\\" + TempName(L"quellmar-probe");
-  const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY |
-                                      FILE_FLAG_DELETE_ON_CLOSE,
-                                  nullptr);
+  const HANDLE file = CreateFileW(
+      probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   CloseHandle(file);
   return true;
@@ -409,7 +409,8 @@ FileError MakeFolders(const std::string& folder) {
     if (from != std::wstring::npos) from = wide.find_first_of(L"\\/", from + 1);
     if (from == std::wstring::npos) return FileError::NoFolder;
   }
-  for (std::size_t end = wide.find_first_of(L"\\/", from);; end = wide.find_first_of(L"\\/", end + 1)) {
+  for (std::size_t end = wide.find_first_of(L"\\/", from);;
+       end = wide.find_first_of(L"\\/", end + 1)) {
     const std::wstring part = wide.substr(0, end);
     if (!CreateDirectoryW(part.c_str(), nullptr)) {
       const DWORD error = GetLastError();

@@ -329,7 +329,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Starts ./Quellmar enter in the folder at dirFd, its output to log, after the child has run
 // prepare (which returns false to end it with 77, "cannot be shown here"). Its exit code, or
 // none if it did not end normally.
-std::optional<int> RunProbeIn(int dirFd, const fs::path& log, const std::function<bool()>& prepare) {
+std::optional<int> RunProbeIn(int dirFd, const fs::path& log,
+                              const std::function<bool()>& prepare) {
   const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (out < 0) return std::nullopt;
   std::fflush(nullptr);

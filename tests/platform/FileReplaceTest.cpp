@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ostream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Files.h"
@@ -18,9 +18,8 @@
 namespace platform {
 void PrintTo(FileError error, std::ostream* out) {
   static const char* const names[] = {
-      "None",     "NoSpace",   "NoPermission",   "ReadOnlyFileSystem",
-      "NoFolder", "SizeLimit", "NotRegularFile", "Busy",
-      "Other"};
+      "None",           "NoSpace", "NoPermission", "ReadOnlyFileSystem", "NoFolder", "SizeLimit",
+      "NotRegularFile", "Busy",    "Other"};
   *out << names[static_cast<int>(error)];
 }
 }  // namespace platform
@@ -412,7 +411,8 @@ TEST(LockFile, IsWaitedForThroughLinksAndFreedWhenTheHolderIsKilled) {
   const auto from = Clock::now();
   platform::FileLock after;
   EXPECT_EQ(platform::LockFile(folder / "data/ranking.txt", after), FileError::None);
-  EXPECT_LT(Clock::now() - from, std::chrono::seconds(2)) << "the killed holder's lock was waited for";
+  EXPECT_LT(Clock::now() - from, std::chrono::seconds(2))
+      << "the killed holder's lock was waited for";
   EXPECT_TRUE(Entries(folder / "data").empty()) << "the lock leaves no file";
 }
 

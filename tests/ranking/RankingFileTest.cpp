@@ -823,8 +823,8 @@ TEST_F(RankingFile, KilledSavesLeaveOldOrNewBytesAndNothingAfterTheNextSave) {
       EXPECT_FALSE(second.rankingUnreadable);
       expectOldOrNew(RankingFileBytes(second.rankings));
       EXPECT_EQ(temps(), before);
-      EXPECT_TRUE(std::includes(before.begin(), before.end(), saversFiles.begin(),
-                                saversFiles.end()));
+      EXPECT_TRUE(
+          std::includes(before.begin(), before.end(), saversFiles.begin(), saversFiles.end()));
     }
     kill(pid, SIGKILL);
     EXPECT_TRUE(WaitForChild(pid, 0, status));

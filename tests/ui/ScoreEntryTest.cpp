@@ -253,7 +253,10 @@ TEST_F(ScoreEntry, AnotherGamesSaveWhileTheDialogIsOpenIsKept) {
     std::vector<std::string> seen;
     std::string bytes;  // ranking.txt afterwards; empty: as the other game left it
   } cases[] = {
-      {"a higher entry", {{900, "other"}, {100, "old"}}, 500, {"dialog"},
+      {"a higher entry",
+       {{900, "other"}, {100, "old"}},
+       500,
+       {"dialog"},
        "Level 1\r\n1\t900\tother\r\n2\t500\tmine\r\n3\t100\told\r\nLevel 2\r\nLevel 3\r\n"},
       {"ten higher ones: no place left", Ten(), 50, {"dialog", "完了。得点は 50 点でした。"}, ""},
   };

@@ -17,9 +17,8 @@
 namespace platform {
 void PrintTo(FileError error, std::ostream* out) {
   static const char* const names[] = {
-      "None",     "NoSpace",   "NoPermission",   "ReadOnlyFileSystem",
-      "NoFolder", "SizeLimit", "NotRegularFile", "Busy",
-      "Other"};
+      "None",           "NoSpace", "NoPermission", "ReadOnlyFileSystem", "NoFolder", "SizeLimit",
+      "NotRegularFile", "Busy",    "Other"};
   *out << names[static_cast<int>(error)];
 }
 }  // namespace platform
@@ -272,11 +271,11 @@ TEST(SaveRanking, TheFailureMessageSaysWhyTheFileCouldNotBeWritten) {
     dlg.SaveRanking();
     std::string shown = folder.Layer(c.name);
     std::replace(shown.begin(), shown.end(), '/', '\\');
-    EXPECT_EQ(probe.events, std::vector<platform::Event>{platform::MessageBoxEvent(
-                                CString::Text("ランキングファイルが書き込めません:") +
-                                    CString::DisplayPath(shown) + CString("\n") +
-                                    CString::Text(c.reason),
-                                MB_OK)});
+    EXPECT_EQ(probe.events,
+              std::vector<platform::Event>{platform::MessageBoxEvent(
+                  CString::Text("ランキングファイルが書き込めません:") +
+                      CString::DisplayPath(shown) + CString("\n") + CString::Text(c.reason),
+                  MB_OK)});
   }
   EXPECT_EQ(ReadFile(folder / L"locked.txt"), "old");
 }
@@ -389,8 +388,9 @@ TEST(EnterScore, KeepsTheEntryBesideTheGameOrInLocalAppData) {
     dlg.FindRankingFile(CString(folder.Layer(L"game\\Quellmar.exe")));
     const std::wstring kept =
         besideWritable ? folder / L"game\\ranking.txt" : folder / L"local\\Quellmar\\ranking.txt";
-    EXPECT_EQ(dlg.rankingPath.bytes(), folder.Layer(besideWritable ? L"game\\ranking.txt"
-                                                                    : L"local\\Quellmar\\ranking.txt"));
+    EXPECT_EQ(
+        dlg.rankingPath.bytes(),
+        folder.Layer(besideWritable ? L"game\\ranking.txt" : L"local\\Quellmar\\ranking.txt"));
     dlg.LoadRanking();
     platform::Probe probe;
     EXPECT_EQ(dlg.EnterScore(2, 77, "W"), 1);
