@@ -391,6 +391,10 @@ TEST(LongPath, TheGameBeyondPathMaxFindsItsFolderAndSavesThere) {
 // Where the executable's folder cannot be found at all (here: no /proc), the game says so at
 // the save, and writes nothing into the current folder.
 TEST(LongPath, AGameThatCannotFindItsFolderSaysSoAndUsesNoOtherFolder) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime in the game cannot run without /proc; the plain "
+                  "build runs this test";
+#endif
   support::TempFolder tmp("quellmar-nofolder");
   ASSERT_FALSE(tmp.path().empty());
   fs::copy_file(QUELLMAR_RANKING_PATH_PROBE, tmp.path() / "Quellmar");

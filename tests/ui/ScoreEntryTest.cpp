@@ -274,11 +274,13 @@ TEST_F(ScoreEntry, AnotherGamesSaveWhileTheDialogIsOpenIsKept) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << saved;
         TypeAndEnter(frame->findChild<QLineEdit*>(), "mine");
       });
-      modal::WhenModal(IsMessageBox, [&](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        seen.push_back(box->text().toStdString());
-        box->button(QMessageBox::Ok)->click();
-      });
+      if (c.seen.size() > 1) {  // a watcher for a box that never comes would outlive the test
+        modal::WhenModal(IsMessageBox, [&](QWidget* w) {
+          auto* box = qobject_cast<QMessageBox*>(w);
+          seen.push_back(box->text().toStdString());
+          box->button(QMessageBox::Ok)->click();
+        });
+      }
     });
     EXPECT_EQ(seen, c.seen);
     EXPECT_EQ(tables::Escape(ReadFile(file)), tables::Escape(c.bytes.empty() ? saved : c.bytes));
