@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Files.h"
@@ -16,8 +18,8 @@
 namespace platform {
 void PrintTo(FileError error, std::ostream* out) {
   static const char* const names[] = {
-      "None",     "NoSpace",   "NoPermission",   "ReadOnlyFileSystem",
-      "NoFolder", "SizeLimit", "NotRegularFile", "Other"};
+      "None",           "NoSpace", "NoPermission", "ReadOnlyFileSystem", "NoFolder", "SizeLimit",
+      "NotRegularFile", "Busy",    "Other"};
   *out << names[static_cast<int>(error)];
 }
 }  // namespace platform
@@ -364,6 +366,54 @@ TEST(RemoveAbandonedReplacements, LooksBesideALinksTarget) {
   platform::RemoveAbandonedReplacements(folder / "ranking.txt");
   EXPECT_EQ(Entries(folder / "data"), std::vector<std::string>{"real.txt"});
   EXPECT_EQ(LinkTarget(folder / "ranking.txt"), "data/real.txt");
+}
+
+// The lock that keeps two games' saves apart: whichever way a game reaches the file, it
+// waits for the holder; a holder that is killed lets it go at once.
+TEST(LockFile, IsWaitedForThroughLinksAndFreedWhenTheHolderIsKilled) {
+  using Clock = std::chrono::steady_clock;
+  testfiles::TempFolder folder;
+  ASSERT_EQ(mkdir((folder / "data").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("data/ranking.txt", (folder / "ranking.txt").c_str()), 0);
+  {
+    platform::FileLock held;
+    ASSERT_EQ(platform::LockFile(folder / "ranking.txt", held), FileError::None);
+    std::thread release([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      held.Release();
+    });
+    const auto from = Clock::now();
+    platform::FileLock second;
+    EXPECT_EQ(platform::LockFile(folder / "data/ranking.txt", second), FileError::None);
+    EXPECT_GE(Clock::now() - from, std::chrono::milliseconds(250)) << "nobody waited";
+    EXPECT_TRUE(second.Held());
+    release.join();
+  }
+
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  std::fflush(nullptr);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    platform::FileLock lock;
+    const char byte = platform::LockFile(folder / "ranking.txt", lock) == FileError::None;
+    if (write(ready[1], &byte, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char byte = 0;
+  EXPECT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(byte, 1) << "the holder took no lock";
+  kill(holder, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  const auto from = Clock::now();
+  platform::FileLock after;
+  EXPECT_EQ(platform::LockFile(folder / "data/ranking.txt", after), FileError::None);
+  EXPECT_LT(Clock::now() - from, std::chrono::seconds(2))
+      << "the killed holder's lock was waited for";
+  EXPECT_TRUE(Entries(folder / "data").empty()) << "the lock leaves no file";
 }
 
 }  // namespace
