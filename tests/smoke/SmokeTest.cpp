@@ -794,6 +794,7 @@ class SmokeEntry : public Smoke {
     if (Installed()) {
       // The player's data folder is the player's alone.
       const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+      ASSERT_TRUE(fs::is_directory(ranking_.parent_path())) << ranking_.parent_path();
       EXPECT_EQ(fs::status(ranking_.parent_path()).permissions() & others, fs::perms::none)
           << ranking_.parent_path();
     }
