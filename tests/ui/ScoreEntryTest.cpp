@@ -86,6 +86,7 @@ class ScoreEntryEnters : public ScoreEntry, public testing::WithParamInterface<E
 TEST_P(ScoreEntryEnters, TheDialogComesOverTheEmptyBoardThenTheFileIsWritten) {
   const EntryCase& c = GetParam();
   bool answered = false;
+  std::string stored = "<none>";
   PlayLastBlock([&] {
     if (c.level != 1) {
       game.level = c.level;
@@ -96,12 +97,19 @@ TEST_P(ScoreEntryEnters, TheDialogComesOverTheEmptyBoardThenTheFileIsWritten) {
       game.grid[0][0] = 2;
       game.clearedCount = game.columns * game.rows - 1;
     }
-    game.rankings[c.level - 1] = tables::Make(c.before);
+    // The table is the file's, whatever the game read at its start.
+    if (!c.before.empty()) {
+      LevelRanking tables[3] = {};
+      tables[c.level - 1] = tables::Make(c.before);
+      stored = RankingFileBytes(tables);
+      std::ofstream(file, std::ios::binary) << stored;
+    }
+    game.rankings[c.level - 1] = tables::Make({{999999, "stale"}});
     game.score = c.score;
     modal::WhenModal(IsEntryDialog, [&](QWidget* frame) {
       answered = true;
       EXPECT_TRUE(BoardShownEmpty());
-      EXPECT_EQ(ReadFile(file), "<none>");  // nothing is written before the dialog closes
+      EXPECT_EQ(ReadFile(file), stored);  // nothing is written before the dialog closes
       // The table as it was, without the new score, under the level that was played.
       auto* list = frame->findChild<QTreeWidget*>();
       ASSERT_NE(list, nullptr);
@@ -185,12 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScoreEntry, AFullTableTieOnlyShowsTheScoreAndLeavesTheFileAlone) {
-  const LevelRanking full = tables::Make(Ten());
-  const std::string stored = "Level 1\r\n1\t9999\thand-edited\r\n";
+  LevelRanking full[3] = {tables::Make(Ten())};
+  // Hand-edited, so that a rewrite would show.
+  const std::string stored = RankingFileBytes(full) + "Level 9\r\n";
   std::ofstream(file, std::ios::binary) << stored;
   std::vector<std::string> seen;
   PlayLastBlock([&] {
-    game.rankings[0] = full;
     game.score = 100;  // equal to the tenth
     modal::WhenModal(IsMessageBox, [&](QWidget* w) {
       auto* box = qobject_cast<QMessageBox*>(w);
@@ -203,7 +211,7 @@ TEST_F(ScoreEntry, AFullTableTieOnlyShowsTheScoreAndLeavesTheFileAlone) {
     });
   });
   EXPECT_EQ(seen, std::vector<std::string>{"完了。得点は 100 点でした。"});
-  EXPECT_EQ(tables::Describe(game.rankings[0]), tables::Describe(full));
+  EXPECT_EQ(tables::Describe(game.rankings[0]), tables::Describe(full[0]));
   EXPECT_EQ(ReadFile(file), stored);
 }
 
