@@ -65,6 +65,7 @@ if dpkg-query -W quellmar >/dev/null 2>&1; then fail "dpkg still knows quellmar"
 # What is left of its paths are folders that other packages hold too.
 left=()
 while IFS= read -r path; do
+  [ "$path" = /. ] && continue
   if [ -e "$path" ] || [ -L "$path" ]; then
     [ -d "$path" ] && [ ! -L "$path" ] && dpkg-query -S "$path" >/dev/null 2>&1 || left+=("$path")
   fi

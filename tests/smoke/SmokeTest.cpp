@@ -557,7 +557,9 @@ class Smoke : public testing::Test {
     // In a sanitizer build: Qt's D-Bus thread leaves a buffer of libdbus behind at exit. Not
     // ours, and nothing else is let off.
     const fs::path suppressions = tmp_.path() / "lsan.supp";
-    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    std::ofstream out(suppressions);
+    for (const char* library : notOurLeaks_) out << "leak:" << library << "\n";
+    out.close();
     const char* lsan = std::getenv("LSAN_OPTIONS");
     const std::string lsanOptions = std::string(lsan && *lsan ? lsan : "") +
                                     (lsan && *lsan ? ":" : "") +
@@ -732,7 +734,8 @@ class Smoke : public testing::Test {
 
   // Declared so that they go in reverse: the game, the connection, the server, the folder.
   support::TempFolder tmp_{"quellmar-smoke"};
-  std::vector<std::string> extraEnv_;      // more of the game's environment
+  std::vector<std::string> extraEnv_;                        // more of the game's environment
+  std::vector<const char*> notOurLeaks_ = {"libdbus-1.so"};  // libraries whose leaks are let off
   std::optional<support::TestSink> sink_;  // where the game's clicks go, if a server runs
   Process xvfb_;
   std::string display_;
@@ -1345,19 +1348,18 @@ class SmokeWayland : public SmokeEntry {
     const fs::path ini = tmp_.path() / "weston.ini";
     std::ofstream(ini) << "[core]\nidle-time=0\n[shell]\npanel-position=none\n"
                           "background-color=0xff204060\n";
-    ASSERT_TRUE(weston_.Start({*weston, "--config=" + ini.string(), "--backend=x11-backend.so",
-                               "--use-pixman", "--width=1000", "--height=740",
-                               "--socket=" + kSocket},
-                              EnvironmentWith({"DISPLAY=" + display_,
-                                               "XDG_RUNTIME_DIR=" + runtime.string(),
-                                               "HOME=" + (tmp_.path() / "home").string()}),
-                              tmp_.path() / "weston.log"));
+    ASSERT_TRUE(
+        weston_.Start({*weston, "--config=" + ini.string(), "--backend=x11-backend.so",
+                       "--use-pixman", "--width=1000", "--height=740", "--socket=" + kSocket},
+                      EnvironmentWith({"DISPLAY=" + display_, "XDG_RUNTIME_DIR=" + runtime.string(),
+                                       "HOME=" + (tmp_.path() / "home").string()}),
+                      tmp_.path() / "weston.log"));
     const auto deadline = Clock::now() + 20s;
     while (Clock::now() < deadline && weston_.Running() &&
            !(fs::exists(runtime / kSocket) && x_->FindViewable("Weston Compositor - screen0")))
       std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(fs::exists(runtime / kSocket) && weston_.Running())
-        << "weston did not start\n" << WestonLog();
+    ASSERT_TRUE(fs::exists(runtime / kSocket) && weston_.Running()) << "weston did not start\n"
+                                                                    << WestonLog();
     // weston follows the pointer once it has entered its window (which may have been mapped
     // under it): from outside into the corner, off the board, where weston draws it.
     ASSERT_TRUE(x_->MovePointer(1015, 760));
@@ -1365,6 +1367,16 @@ class SmokeWayland : public SmokeEntry {
     ASSERT_TRUE(RestPointer());
     // WAYLAND_DEBUG: the game's log shows what it asks of the compositor.
     extraEnv_ = {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=" + kSocket, "WAYLAND_DEBUG=client"};
+#ifdef __SANITIZE_ADDRESS__
+    // Qt's Wayland client leaves its protocol objects and its keymap behind at exit, and so
+    // does Mesa's software GL, which Qt's EGL integration loads and unloads again, so that the
+    // leak cannot be told by its library. In the sanitizer build the game runs without that
+    // integration (a name that no plugin has): it paints into shared memory alone, as it does
+    // with the integration too.
+    notOurLeaks_.insert(notOurLeaks_.end(),
+                        {"libQt6WaylandClient.so", "libwayland-client.so", "libxkbcommon.so"});
+    extraEnv_.push_back("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none");
+#endif
   }
 
   void TearDown() override {
@@ -1419,10 +1431,16 @@ TEST_F(SmokeWayland, PlaysABoardToTheEntryNativelyUnderTheDesktopEntrysAppId) {
   // A dock finds the desktop entry, and its icon, by the window's app id.
   EXPECT_NE(GameLog().find("xdg_toplevel@"), std::string::npos) << "not a Wayland window";
   EXPECT_NE(GameLog().find("set_app_id(\"" QUELLMAR_APP_ID "\")"), std::string::npos);
-  // The menu bar right above the client area shows its three titles.
+  if (const char* keep = std::getenv("QUELLMAR_SCREENSHOT"); keep && *keep) {
+    std::error_code error;
+    fs::copy_file(png, keep, fs::copy_options::overwrite_existing, error);
+    EXPECT_FALSE(error) << "cannot copy the screenshot to " << keep << ": " << error.message();
+  }
+  // The menu bar right above the client area shows its three titles (in its lower 16 rows:
+  // above it may lie the desktop, as dark as ink, where Qt draws no title bar).
   QImage shown(QString::fromStdString(png.string()), "PNG");
   shown = shown.convertToFormat(QImage::Format_RGB32);
-  const QRect bar(board->left - kBoardLeft, board->top - kBoardTop - 20, kClientWidth, 20);
+  const QRect bar(board->left - kBoardLeft, board->top - kBoardTop - 16, kClientWidth, 16);
   EXPECT_EQ(InkRuns(shown, bar, true, 7).size(), 3u) << "the menu bar's titles";
 
   // Every other press 18 pixels aside, so that no two presses make a double click.
