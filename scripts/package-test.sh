@@ -44,7 +44,8 @@ dpkg-query -L quellmar | sort > "$tmp/files"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 game=/usr/lib/games/quellmar/Quellmar
-[ "$(readlink -f /usr/games/quellmar)" = "$game" ] || fail "/usr/games/quellmar does not lead to $game"
+[ "$(readlink -f /usr/games/quellmar)" = "$game" ] ||
+  fail "/usr/games/quellmar does not lead to $game"
 setid=$(xargs -d '\n' stat -c '%A %n' <"$tmp/files" | awk '$1 ~ /[sS]/')
 [ -z "$setid" ] || fail "set-id files: $setid"
 # Debian 12's start files (crt1.o, crti.o) carry no control-flow mark, so no program linked
