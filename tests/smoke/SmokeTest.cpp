@@ -1455,6 +1455,9 @@ TEST_F(SmokeWayland, PlaysABoardToTheEntryNativelyUnderTheDesktopEntrysAppId) {
   const std::optional<QImage> emptied =
       ScreenshotWhen([&](const QImage& img) { return FindBlocks(img).empty(); }, "emptied");
   EXPECT_TRUE(emptied) << "blocks are left on the board";
+  if (const char* keep = std::getenv("QUELLMAR_ENTRY_SCREENSHOT"); emptied && keep && *keep) {
+    EXPECT_TRUE(emptied->save(QString::fromUtf8(keep), "PNG")) << "cannot save " << keep;
+  }
   // The compositor gives the new dialog the keyboard.
   ASSERT_TRUE(AwaitKeyboard(entry)) << "the entry never had the keyboard\n" << GameLog();
   for (char c : std::string("Hikari")) ASSERT_TRUE(x_->TypeKey(static_cast<unsigned char>(c)));
