@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that are missing for the given purpose: "play" or "test".
+# Installs the Debian 12 packages that are missing for the given purpose: "play", "test",
+# "package" (the tests, and checking and installing the Debian package) or "wayland" (the
+# tests, and the game natively under weston).
 set -euo pipefail
 
 purpose=${1:-test}
@@ -16,7 +18,7 @@ sound_server_present() {
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxkbcommon-dev libpulse-dev
           libxcb1-dev libfontconfig-dev fonts-ipafont-gothic)
-if [ "$purpose" = test ]; then
+if [ "$purpose" != play ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
              xvfb xauth imagemagick libxcb-xtest0-dev dbus-daemon at-spi2-core libatspi2.0-dev
              g++-mingw-w64-i686 binutils-mingw-w64-i686 desktop-file-utils appstream python3)
@@ -25,6 +27,10 @@ if [ "$purpose" = test ]; then
   # PipeWire can take the sound over at the next login: only where neither kind is present.
   sound_server_present || packages+=(pulseaudio pulseaudio-utils)
 fi
+case "$purpose" in
+  package) packages+=(dpkg-dev debhelper lintian devscripts) ;;
+  wayland) packages+=(weston qt6-wayland) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -196,6 +196,16 @@ std::vector<std::string> ReadmeScreenshots() {
 
 constexpr int kThemeSizes[] = {16, 32, 48, 64, 128, 256};
 
+// `cmake --install` of the build into prefix; manifest gets the list of the files it wrote.
+Outcome InstallInto(const fs::path& prefix, const fs::path& log, std::string* manifest) {
+  const fs::path listed = fs::path(QUELLMAR_BUILD_DIR) / "install_manifest.txt";
+  KeepInstallManifest keep(listed);
+  Outcome installed =
+      RunToEnd({CMAKE_COMMAND, "--install", QUELLMAR_BUILD_DIR, "--prefix", prefix.string()}, log);
+  *manifest = ReadText(listed);
+  return installed;
+}
+
 // One install into a prefix with a blank, a dollar and quotes in it, which the desktop
 // entry's Exec must quote.
 class Install : public testing::Test {
@@ -203,10 +213,8 @@ class Install : public testing::Test {
   static void SetUpTestSuite() {
     tmp_ = new support::TempFolder("quellmar-install");
     prefix_ = tmp_->path() / "home of $a \"b\"" / ".local";
-    KeepInstallManifest keep(fs::path(QUELLMAR_BUILD_DIR) / "install_manifest.txt");
-    installed_ = new Outcome(
-        RunToEnd({CMAKE_COMMAND, "--install", QUELLMAR_BUILD_DIR, "--prefix", prefix_.string()},
-                 tmp_->path() / "install.log"));
+    std::string manifest;
+    installed_ = new Outcome(InstallInto(prefix_, tmp_->path() / "install.log", &manifest));
   }
   static void TearDownTestSuite() {
     delete installed_;
@@ -256,6 +264,31 @@ TEST_F(Install, PutsTheGameInAFolderOfItsOwnBehindALinkAndTheEntryLaunchesTheLin
   EXPECT_EQ(
       ReadMetainfo(MetainfoPath()).names,
       (std::map<std::string, std::string>{{"id", kAppId}, {"launchable", kAppId + ".desktop"}}));
+  EXPECT_TRUE(fs::is_regular_file(prefix_ / "share/man/man6/quellmar.6"));
+}
+
+// The README's removal, `xargs rm < install_manifest.txt`, leaves nothing but the scores.
+TEST(InstallRemoval, TheManifestListsEveryFileButTheScores) {
+  support::TempFolder tmp("quellmar-uninstall");
+  ASSERT_FALSE(tmp.path().empty());
+  const fs::path prefix = tmp.path() / ".local";
+  std::string manifest;
+  const Outcome installed = InstallInto(prefix, tmp.path() / "install.log", &manifest);
+  ASSERT_EQ(installed.exitCode, 0) << installed.output;
+  std::ofstream(prefix / "lib/quellmar/ranking.txt", std::ios::binary) << "Level 1\r\n";
+  std::istringstream lines(manifest);
+  int removed = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_TRUE(fs::remove(line)) << line << " is listed but was not installed";
+    ++removed;
+  }
+  EXPECT_GE(removed, 10);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+    if (!entry.is_directory() || entry.is_symlink())
+      left.push_back(fs::relative(entry.path(), prefix).string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"lib/quellmar/ranking.txt"});
 }
 
 // A software centre shows what the README shows, and every image is in docs/.

@@ -1,7 +1,10 @@
 // The built game end to end: a copy of the executable runs on a virtual X server of the
 // test's own, a screenshot of the whole screen must show the dealt board, every menu and
 // dialog opens from the menu bar with real clicks, and the game must end cleanly when the
-// player leaves it.
+// player leaves it; natively on Wayland too, under weston nested in that X server.
+// QUELLMAR_SMOKE_EXE names another executable to copy; QUELLMAR_SMOKE_INSTALLED an installed
+// command (as the package's /usr/games/quellmar) to start where it lies, whose scores go to
+// the player's data folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -126,21 +129,29 @@ std::string DescribeStatus(int status) {
   return "status " + std::to_string(status);
 }
 
-// The process's environment with these variables set or replaced.
+std::string VariableName(const std::string& var) { return var.substr(0, var.find('=')); }
+
+// The process's environment with these variables set or replaced; of settings that name the
+// same variable, the last counts.
 std::vector<std::string> EnvironmentWith(const std::vector<std::string>& settings) {
   std::vector<std::string> env;
-  auto overridden = [&](const std::string& var) {
-    const std::string name = var.substr(0, var.find('='));
-    for (const std::string& s : settings) {
-      if (s.substr(0, s.find('=')) == name) return true;
+  auto overridden = [&](const std::string& var, std::size_t from) {
+    const std::string name = VariableName(var);
+    for (std::size_t i = from; i < settings.size(); ++i) {
+      if (VariableName(settings[i]) == name) return true;
     }
-    // Another display server must not be picked instead of ours.
-    return name == "WAYLAND_DISPLAY" || name == "XAUTHORITY";
+    return false;
   };
   for (char** e = environ; *e; ++e) {
-    if (!overridden(*e)) env.emplace_back(*e);
+    // Another display server must not be picked instead of ours, and the player's data folder
+    // is the test's home folder's.
+    const std::string name = VariableName(*e);
+    if (name == "WAYLAND_DISPLAY" || name == "XAUTHORITY" || name == "XDG_DATA_HOME") continue;
+    if (!overridden(*e, 0)) env.emplace_back(*e);
   }
-  env.insert(env.end(), settings.begin(), settings.end());
+  for (std::size_t i = 0; i < settings.size(); ++i) {
+    if (!overridden(settings[i], i + 1)) env.push_back(settings[i]);
+  }
   return env;
 }
 
@@ -249,15 +260,31 @@ class XConnection {
     return xcb_flush(c_) > 0;
   }
 
-  // A key typed on the keyboard, to whichever window has the focus.
+  // The pointer moved to a screen position, through XTest.
+  bool MovePointer(int x, int y) {
+    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen_->root,
+                        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
+    return xcb_flush(c_) > 0;
+  }
+
+  // A key typed on the keyboard, to whichever window has the focus; a keysym on the shifted
+  // level of its key is typed with Shift held.
   bool TypeKey(std::uint32_t keysym) {
     const std::optional<KeyCode> key = KeycodeOf(keysym);
-    if (!key) return false;
-    xcb_test_fake_input(c_, XCB_KEY_PRESS, key->code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    if (xcb_flush(c_) <= 0) return false;
-    std::this_thread::sleep_for(30ms);
-    xcb_test_fake_input(c_, XCB_KEY_RELEASE, key->code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    return xcb_flush(c_) > 0;
+    const std::optional<KeyCode> shift = KeycodeOf(0xFFE1);  // Shift_L
+    if (!key || (key->shifted && !shift)) return false;
+    std::vector<std::pair<std::uint8_t, xcb_keycode_t>> strokes = {{XCB_KEY_PRESS, key->code},
+                                                                   {XCB_KEY_RELEASE, key->code}};
+    if (key->shifted) {
+      strokes.insert(strokes.begin(), {XCB_KEY_PRESS, shift->code});
+      strokes.push_back({XCB_KEY_RELEASE, shift->code});
+    }
+    for (const auto& [type, code] : strokes) {
+      xcb_test_fake_input(c_, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+      if (xcb_flush(c_) <= 0) return false;
+      std::this_thread::sleep_for(30ms);
+    }
+    return true;
   }
 
   // Every viewable top-level window except except: popups have no title, so they are found
@@ -505,9 +532,24 @@ class Smoke : public testing::Test {
     if (HasFatalFailure()) return;
 
     // The game reads ranking.txt beside itself: it runs from a folder holding only itself.
-    gameDir_ = tmp_.path() / "game";
-    fs::create_directories(gameDir_);
-    fs::copy_file(QUELLMAR_EXE, gameDir_ / "Quellmar");
+    // Installed, it lives in a folder of its own, where a player cannot write.
+    fs::path command;
+    if (const char* installed = std::getenv("QUELLMAR_SMOKE_INSTALLED"); installed && *installed) {
+      command = installed;
+      std::error_code error;
+      gameDir_ = fs::canonical(command, error).parent_path();
+      ASSERT_FALSE(error) << command << ": " << error.message();
+      ASSERT_NE(access(gameDir_.c_str(), W_OK), 0)
+          << "the game's folder is writable: run as a player, not as root";
+      ranking_ = tmp_.path() / "home/.local/share/quellmar/ranking.txt";
+    } else {
+      gameDir_ = tmp_.path() / "game";
+      fs::create_directories(gameDir_);
+      const char* exe = std::getenv("QUELLMAR_SMOKE_EXE");
+      fs::copy_file(exe && *exe ? exe : QUELLMAR_EXE, gameDir_ / "Quellmar");
+      command = gameDir_ / "Quellmar";
+      ranking_ = gameDir_ / "ranking.txt";
+    }
     const fs::path runtime = tmp_.path() / "runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
@@ -515,7 +557,9 @@ class Smoke : public testing::Test {
     // In a sanitizer build: Qt's D-Bus thread leaves a buffer of libdbus behind at exit. Not
     // ours, and nothing else is let off.
     const fs::path suppressions = tmp_.path() / "lsan.supp";
-    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    std::ofstream out(suppressions);
+    for (const char* library : notOurLeaks_) out << "leak:" << library << "\n";
+    out.close();
     const char* lsan = std::getenv("LSAN_OPTIONS");
     const std::string lsanOptions = std::string(lsan && *lsan ? lsan : "") +
                                     (lsan && *lsan ? ":" : "") +
@@ -542,13 +586,15 @@ class Smoke : public testing::Test {
     }
     settings.insert(settings.end(), extraEnv_.begin(), extraEnv_.end());
     const std::vector<std::string> env = EnvironmentWith(settings);
-    if (!InitialRanking().empty())
-      std::ofstream(gameDir_ / "ranking.txt", std::ios::binary) << InitialRanking();
-    ASSERT_TRUE(game_.Start({(gameDir_ / "Quellmar").string()}, env, tmp_.path() / "game.log"));
+    if (!InitialRanking().empty()) std::ofstream(ranking_, std::ios::binary) << InitialRanking();
+    ASSERT_TRUE(game_.Start({command.string()}, env, tmp_.path() / "game.log"));
   }
 
-  // The ranking.txt the game finds beside itself at start; none when empty.
+  // The ranking.txt the game finds beside itself at start; none when empty. An installed game
+  // starts with none: its player's data folder is made when the first score is kept.
   virtual std::string InitialRanking() const { return ""; }
+
+  bool Installed() const { return ranking_.parent_path() != gameDir_; }
 
   // What a test needs besides the X server before the game starts; it may add to extraEnv_.
   virtual void BeforeGame() {}
@@ -669,8 +715,11 @@ class Smoke : public testing::Test {
     if (shown) *shown = *board;
   }
 
-  // The game ends by itself with status 0 and has written nothing beside itself but files.
-  void ExpectCleanEnd(std::vector<std::string> files = {"Quellmar"}) {
+  // The game ends by itself with status 0 and has written nothing beside itself, or nothing but
+  // the scores where it keeps them there.
+  void ExpectCleanEnd(bool scoresBeside = false) {
+    std::vector<std::string> files = {"Quellmar"};
+    if (scoresBeside && !Installed()) files.push_back("ranking.txt");
     const std::optional<int> status = game_.WaitExit(15s);
     ASSERT_TRUE(status) << "the game did not end\n" << GameLog();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status) << "\n"
@@ -685,13 +734,15 @@ class Smoke : public testing::Test {
 
   // Declared so that they go in reverse: the game, the connection, the server, the folder.
   support::TempFolder tmp_{"quellmar-smoke"};
-  std::vector<std::string> extraEnv_;      // more of the game's environment
+  std::vector<std::string> extraEnv_;                        // more of the game's environment
+  std::vector<const char*> notOurLeaks_ = {"libdbus-1.so"};  // libraries whose leaks are let off
   std::optional<support::TestSink> sink_;  // where the game's clicks go, if a server runs
   Process xvfb_;
   std::string display_;
   std::optional<XConnection> x_;
   std::string import_;
   fs::path gameDir_;
+  fs::path ranking_;  // where the game keeps its scores
   Process game_;
 };
 
@@ -725,7 +776,32 @@ std::string LevelOneFile(const std::vector<Stored>& entries) {
 
 class SmokeEntry : public Smoke {
  protected:
-  std::string InitialRanking() const override { return LevelOneFile(kStored); }
+  // Level 1's table at start.
+  std::vector<Stored> Before() const { return Installed() ? std::vector<Stored>{} : kStored; }
+  std::string InitialRanking() const override {
+    return Before().empty() ? "" : LevelOneFile(Before());
+  }
+
+  // Once a board played for score is named "Hikari", the file holds the new entry in front
+  // of the first lower score; a wait of up to 20 s for it to be saved.
+  void ExpectSavedEntry(int score) {
+    std::vector<Stored> after = Before();
+    auto place = after.begin();
+    while (place != after.end() && place->score >= score) ++place;
+    after.insert(place, {score, "Hikari"});
+    const std::string expected = LevelOneFile(after);
+    const auto deadline = Clock::now() + 20s;
+    while (Clock::now() < deadline && ReadText(ranking_) != expected)
+      std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(ReadText(ranking_), expected) << ranking_ << "\n" << GameLog();
+    if (Installed()) {
+      // The player's data folder is the player's alone.
+      const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+      ASSERT_TRUE(fs::is_directory(ranking_.parent_path())) << ranking_.parent_path();
+      EXPECT_EQ(fs::status(ranking_.parent_path()).permissions() & others, fs::perms::none)
+          << ranking_.parent_path();
+    }
+  }
 };
 
 TEST_F(SmokeEntry, ABoardPlayedToTheEndTakesTheTypedNameIntoRankingTxt) {
@@ -779,18 +855,7 @@ TEST_F(SmokeEntry, ABoardPlayedToTheEndTakesTheTypedNameIntoRankingTxt) {
     EXPECT_TRUE(named->save(QString::fromUtf8(keep), "PNG")) << "cannot save " << keep;
   }
   ASSERT_TRUE(x_->PressKey(entry->id, 0xFF0D)) << "no keycode for Return";
-
-  // The new entry goes in front of the first lower score.
-  std::vector<Stored> after = kStored;
-  auto place = after.begin();
-  while (place != after.end() && place->score >= plan.score) ++place;
-  after.insert(place, {plan.score, "Hikari"});
-  const std::string expected = LevelOneFile(after);
-  const fs::path ranking = gameDir_ / "ranking.txt";
-  const auto deadline = Clock::now() + 20s;
-  while (Clock::now() < deadline && ReadText(ranking) != expected)
-    std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(ReadText(ranking), expected) << GameLog();
+  ExpectSavedEntry(plan.score);
 
   // The next board comes once the dialog has closed.
   fs::path png;
@@ -798,7 +863,7 @@ TEST_F(SmokeEntry, ABoardPlayedToTheEndTakesTheTypedNameIntoRankingTxt) {
   EXPECT_TRUE(WaitForBoard(&png, &why)) << "no new board: " << why << "\n" << GameLog();
   EXPECT_FALSE(x_->FindViewable("ハイスコア"));
   ASSERT_TRUE(x_->PressKey(window.id, 0xFF1B)) << "no keycode for Escape";
-  ExpectCleanEnd({"Quellmar", "ranking.txt"});
+  ExpectCleanEnd(true);
 }
 
 TEST_F(Smoke, EndsWhenTheWindowIsAskedToClose) {
@@ -1258,6 +1323,154 @@ TEST_F(SmokeAccessibility, AScreenReaderFindsEveryItemAndItsActionsDoWhatClicksD
   Accessible exitItem = FindAccessible(main.get(), ATSPI_ROLE_MENU_ITEM, "QuellMarの終了");
   ASSERT_TRUE(exitItem && DoAction(exitItem.get(), "Press"));
   ExpectCleanEnd();
+}
+
+// The game natively on Wayland: weston's X11 back end draws its screen (pixman, no GPU) into a
+// window of the test's X server and takes the XTest pointer and keys there as its seat's
+// Wayland input. Needs weston and qt6-wayland; without weston the test is skipped, unless
+// QUELLMAR_REQUIRE_WAYLAND=1 makes that a failure.
+class SmokeWayland : public SmokeEntry {
+ protected:
+  void BeforeGame() override {
+    const std::optional<std::string> weston = support::FindProgram("weston");
+    if (!weston) {
+      const char* require = std::getenv("QUELLMAR_REQUIRE_WAYLAND");
+      ASSERT_FALSE(require && std::string(require) == "1")
+          << "weston is not installed (apt-get install weston qt6-wayland)";
+      GTEST_SKIP() << "weston is not installed (apt-get install weston qt6-wayland)";
+    }
+    // The game's runtime folder: weston's socket lies there.
+    const fs::path runtime = tmp_.path() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directories(tmp_.path() / "home");
+    // No panel and no screen blanking: the game's windows on a plain background.
+    const fs::path ini = tmp_.path() / "weston.ini";
+    std::ofstream(ini) << "[core]\nidle-time=0\n[shell]\npanel-position=none\n"
+                          "background-color=0xff204060\n";
+    ASSERT_TRUE(
+        weston_.Start({*weston, "--config=" + ini.string(), "--backend=x11-backend.so",
+                       "--use-pixman", "--width=1000", "--height=740", "--socket=" + kSocket},
+                      EnvironmentWith({"DISPLAY=" + display_, "XDG_RUNTIME_DIR=" + runtime.string(),
+                                       "HOME=" + (tmp_.path() / "home").string()}),
+                      tmp_.path() / "weston.log"));
+    const auto deadline = Clock::now() + 20s;
+    while (Clock::now() < deadline && weston_.Running() &&
+           !(fs::exists(runtime / kSocket) && x_->FindViewable("Weston Compositor - screen0")))
+      std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(fs::exists(runtime / kSocket) && weston_.Running()) << "weston did not start\n"
+                                                                    << WestonLog();
+    // weston follows the pointer once it has entered its window (which may have been mapped
+    // under it): from outside into the corner, off the board, where weston draws it.
+    ASSERT_TRUE(x_->MovePointer(1015, 760));
+    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(RestPointer());
+    // WAYLAND_DEBUG: the game's log shows what it asks of the compositor.
+    extraEnv_ = {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=" + kSocket, "WAYLAND_DEBUG=client"};
+#ifdef __SANITIZE_ADDRESS__
+    // Qt's Wayland client leaves its protocol objects and its keymap behind at exit, and so
+    // does Mesa's software GL, which Qt's EGL integration loads and unloads again, so that the
+    // leak cannot be told by its library. In the sanitizer build the game runs without that
+    // integration (a name that no plugin has): it paints into shared memory alone, as it does
+    // with the integration too.
+    notOurLeaks_.insert(notOurLeaks_.end(),
+                        {"libQt6WaylandClient.so", "libwayland-client.so", "libxkbcommon.so"});
+    extraEnv_.push_back("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none");
+#endif
+  }
+
+  void TearDown() override {
+    game_.Stop();
+    weston_.Stop();
+  }
+
+  std::string WestonLog() { return ReadText(tmp_.path() / "weston.log"); }
+
+  // Into the bottom right corner of weston's screen (1000 x 740 in the X server's 1024 x 768),
+  // where no block can lie.
+  bool RestPointer() { return x_->MovePointer(990, 730); }
+
+  // Where the game's log first shows text after position from, within 20 s; npos if never.
+  std::size_t AwaitLog(const std::string& text, std::size_t from = 0) {
+    const auto deadline = Clock::now() + 20s;
+    for (;;) {
+      const std::size_t at = GameLog().find(text, from);
+      if (at != std::string::npos || Clock::now() > deadline || !game_.Running()) return at;
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
+  // Whether one of the game's surfaces gets the keyboard after position from of its log,
+  // within 20 s: keys typed before that go nowhere.
+  bool AwaitKeyboard(std::size_t from) {
+    const auto deadline = Clock::now() + 20s;
+    do {
+      const std::string log = GameLog();
+      for (std::size_t at = log.find("wl_keyboard@", from); at != std::string::npos;
+           at = log.find("wl_keyboard@", at + 1)) {
+        const std::size_t dot = log.find_first_not_of("0123456789", at + 12);
+        if (log.compare(dot, 7, ".enter(") == 0) return true;
+      }
+      std::this_thread::sleep_for(50ms);
+    } while (Clock::now() < deadline && game_.Running());
+    return false;
+  }
+
+  static inline const std::string kSocket = "wayland-quellmar";
+  Process weston_;
+};
+
+TEST_F(SmokeWayland, PlaysABoardToTheEntryNativelyUnderTheDesktopEntrysAppId) {
+  fs::path png;
+  std::string why;
+  const std::optional<Board> board = WaitForBoard(&png, &why);
+  ASSERT_TRUE(board) << "no board of 20 x 12 blocks on weston's screen: " << why << "\n"
+                     << WestonLog() << GameLog();
+  for (int colour = 0; colour < 4; ++colour)
+    EXPECT_GT(board->perColour[static_cast<std::size_t>(colour)], 0) << "colour " << colour;
+  // A dock finds the desktop entry, and its icon, by the window's app id.
+  EXPECT_NE(GameLog().find("xdg_toplevel@"), std::string::npos) << "not a Wayland window";
+  EXPECT_NE(GameLog().find("set_app_id(\"" QUELLMAR_APP_ID "\")"), std::string::npos);
+  if (const char* keep = std::getenv("QUELLMAR_SCREENSHOT"); keep && *keep) {
+    std::error_code error;
+    fs::copy_file(png, keep, fs::copy_options::overwrite_existing, error);
+    EXPECT_FALSE(error) << "cannot copy the screenshot to " << keep << ": " << error.message();
+  }
+  // The menu bar right above the client area shows its three titles (in its lower 16 rows:
+  // above it may lie the desktop, as dark as ink, where Qt draws no title bar).
+  QImage shown(QString::fromStdString(png.string()), "PNG");
+  shown = shown.convertToFormat(QImage::Format_RGB32);
+  const QRect bar(board->left - kBoardLeft, board->top - kBoardTop - 16, kClientWidth, 16);
+  EXPECT_EQ(InkRuns(shown, bar, true, 7).size(), 3u) << "the menu bar's titles";
+
+  // Every other press 18 pixels aside, so that no two presses make a double click.
+  const Plan plan = PlanBottomLeftClicks(board->cells);
+  const int bottomRowY = board->top + (kRows - 1) * kCell + kCell / 2;
+  for (int i = 0; i < plan.clicks; ++i)
+    ASSERT_TRUE(x_->Click(board->left + (i % 2 ? 21 : 3), bottomRowY));
+  const std::size_t entry = AwaitLog("set_title(\"ハイスコア\")");
+  ASSERT_NE(entry, std::string::npos) << "no entry dialog after " << plan.clicks << " clicks\n"
+                                      << GameLog();
+  ASSERT_TRUE(RestPointer());
+  const std::optional<QImage> emptied =
+      ScreenshotWhen([&](const QImage& img) { return FindBlocks(img).empty(); }, "emptied");
+  EXPECT_TRUE(emptied) << "blocks are left on the board";
+  if (const char* keep = std::getenv("QUELLMAR_ENTRY_SCREENSHOT"); emptied && keep && *keep) {
+    EXPECT_TRUE(emptied->save(QString::fromUtf8(keep), "PNG")) << "cannot save " << keep;
+  }
+  // The compositor gives the new dialog the keyboard.
+  ASSERT_TRUE(AwaitKeyboard(entry)) << "the entry never had the keyboard\n" << GameLog();
+  for (char c : std::string("Hikari")) ASSERT_TRUE(x_->TypeKey(static_cast<unsigned char>(c)));
+  const std::size_t named = GameLog().size();
+  ASSERT_TRUE(x_->TypeKey(0xFF0D));
+  ExpectSavedEntry(plan.score);
+
+  // The next board, and the game ends on Esc once its window has the keyboard back.
+  ASSERT_TRUE(RestPointer());
+  EXPECT_TRUE(WaitForBoard(&png, &why)) << "no new board: " << why << "\n" << GameLog();
+  ASSERT_TRUE(AwaitKeyboard(named)) << "the game's window never had the keyboard back";
+  ASSERT_TRUE(x_->TypeKey(0xFF1B));
+  ExpectCleanEnd(true);
 }
 
 }  // namespace
