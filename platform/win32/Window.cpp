@@ -1,8 +1,10 @@
 #include "platform/win32/Window.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "platform/win32/Access.h"
+#include "platform/win32/Scale.h"
 #include "platform/win32/Text.h"
 
 namespace platform::win32 {
@@ -23,8 +25,6 @@ const char* ClassName(ItemClass cls) {
   }
   return "unknown";
 }
-
-CRect ToCRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 HWND HwndOf(CWnd* wnd) {
   auto* dialog = wnd ? dynamic_cast<DialogWindow*>(wnd->Native()) : nullptr;
@@ -98,6 +98,7 @@ BOOL DialogWindow::Initialise(HWND hwnd) {
     items_[item.id] = std::move(child);
     controls_.push_back(std::move(native));
   }
+  ScaleDialog(hwnd_, t_);
   if (!SetMenuBar()) {
     EndDialog(hwnd_, -1);
     return FALSE;
@@ -157,9 +158,38 @@ LRESULT DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_INITMENUPOPUP:
       return InitMenuPopup(wParam, lParam);
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+      return Mouse(message, wParam, lParam);
     default:
       return WindowLink::Send(wnd_, message, wParam, lParam);
   }
+}
+
+// The dialog class makes the second press of a quick double click a double-click message; for
+// the front every press is a press. The point goes over in logical pixels, and the system's
+// default handling gets the device point back.
+LRESULT DialogWindow::Mouse(UINT message, WPARAM wParam, LPARAM lParam) {
+  UINT front = message;
+  if (message == WM_LBUTTONDBLCLK) front = WM_LBUTTONDOWN;
+  if (message == WM_RBUTTONDBLCLK) front = WM_RBUTTONDOWN;
+  if (message == WM_MBUTTONDBLCLK) front = WM_MBUTTONDOWN;
+  const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+  const LPARAM logical = MAKELPARAM(static_cast<WORD>(LogicalCoordinate(x)),
+                                    static_cast<WORD>(LogicalCoordinate(y)));
+  const std::optional<LPARAM> outer = deviceMouse_;
+  deviceMouse_ = lParam;
+  const LRESULT result = WindowLink::Send(wnd_, front, wParam, logical);
+  deviceMouse_ = outer;
+  return result;
 }
 
 // The menu bar lies outside the client area: the window grows by it, and the client area
@@ -231,6 +261,15 @@ LRESULT DialogWindow::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam
     case WM_INITMENUPOPUP:
       // The front passes its model on; the system knows the real popup.
       if (openingPopup_) wParam = reinterpret_cast<WPARAM>(openingPopup_);
+      break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      if (deviceMouse_) lParam = *deviceMouse_;
       break;
     default:
       break;
@@ -322,17 +361,9 @@ void DialogWindow::Repaint(bool now) {
   NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
 }
 
-CRect DialogWindow::WindowRect() const {
-  RECT r{};
-  GetWindowRect(hwnd_, &r);
-  return ToCRect(r);
-}
+CRect DialogWindow::WindowRect() const { return LogicalWindowRect(hwnd_); }
 
-CRect DialogWindow::ClientRect() const {
-  RECT r{};
-  GetClientRect(hwnd_, &r);
-  return ToCRect(r);
-}
+CRect DialogWindow::ClientRect() const { return LogicalClientRect(hwnd_); }
 
 bool DialogWindow::IsIconic() const { return ::IsIconic(hwnd_) != FALSE; }
 
