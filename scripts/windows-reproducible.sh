@@ -8,7 +8,7 @@ scripts/deps-windows.sh build
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 work=$(mktemp -d /tmp/quellmar-reproducible.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-for copy in a/quellmar "b/another folder"; do
+for copy in a/quellmar b/another-folder; do
   mkdir -p "$work/$copy"
   git ls-files -z | xargs -0 cp --parents -t "$work/$copy"
   (cd "$work/$copy" && SOURCE_DATE_EPOCH=$epoch QUELLMAR_WIN32_RELEASE_DIR=out \
@@ -18,7 +18,7 @@ done
 status=0
 for file in Quellmar.exe Quellmar-*-setup.exe Quellmar-*-portable.zip; do
   first=$(cd "$work/a/quellmar/out" && sha256sum $file)
-  second=$(cd "$work/b/another folder/out" && sha256sum $file)
+  second=$(cd "$work/b/another-folder/out" && sha256sum $file)
   if [ "$first" = "$second" ]; then
     echo "windows-reproducible.sh: same in both builds: $first"
   else

@@ -4,6 +4,9 @@
 # to the PulseAudio server that PULSE_SERVER names, if any (CI's null sink).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Wine turns file names into Unix bytes by the locale: in the C locale a folder named in
+# Japanese cannot be made.
+export LC_ALL=C.UTF-8
 scripts/deps-windows.sh test
 ms() { echo $(($(date +%s%N) / 1000000)); }
 build=${QUELLMAR_WIN32_BUILD_DIR:-build/win32}

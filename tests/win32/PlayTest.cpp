@@ -158,7 +158,11 @@ class Play : public testing::TestWithParam<DpiCase> {
     const std::wstring exe = folder_ / L"Quellmar.exe";
     ASSERT_TRUE(CopyFileW(GamePath().c_str(), exe.c_str(), TRUE))
         << "cannot copy " << win32test::Utf8(GamePath());
+    Start(exe, folder_.path());
+  }
 
+  // Starts the game from its folder, with the tones recorded where the system can.
+  void Start(const std::wstring& exe, const std::wstring& folder) {
     const std::string error = recorder_.Start();
     if (error.empty()) {
       ASSERT_TRUE(recorder_.WaitUntilFlowing()) << "the capture device delivers nothing";
@@ -172,7 +176,7 @@ class Play : public testing::TestWithParam<DpiCase> {
     startup.cb = sizeof startup;
     std::wstring command = L"\"" + exe + L"\"";
     ASSERT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               folder_.path().c_str(), &startup, &game_));
+                               folder.c_str(), &startup, &game_));
     CloseHandle(game_.hThread);
     game_.hThread = nullptr;
 
@@ -459,6 +463,26 @@ class Play : public testing::TestWithParam<DpiCase> {
       L"System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts",
       L"LogPixels"};
   void FindDealtBoard();
+  // The rest of the board, largest group first, until a new board is dealt.
+  void PlayToTheEnd() {
+    for (int turn = 0; turn < columns_ * rows_ && !HasFatalFailure(); ++turn) {
+      const auto cell = PickCell(true);
+      ASSERT_TRUE(cell);
+      const bool last =
+          model_.clearedCount + GroupSize(cell->first, cell->second) == columns_ * rows_;
+      PlayTurn(cell->first, cell->second);
+      if (last) break;
+    }
+  }
+  // Esc, as the player presses it, ends the game cleanly.
+  void PressEscAndWaitForTheEnd() {
+    SetForegroundWindow(window_);
+    PressKey(VK_ESCAPE);
+    ASSERT_EQ(WaitForSingleObject(game_.hProcess, 15000), WAIT_OBJECT_0) << "the game did not end";
+    DWORD code = 1;
+    GetExitCodeProcess(game_.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+  }
 
   win32test::TempFolder folder_{L"quellmar-play"};
   win32test::Recorder recorder_{120};
@@ -544,15 +568,7 @@ TEST_P(Play, ABoardPlayedByTheRulesToItsEndTakesTheTypedNameIntoRankingTxtThenEs
   PlayTurn(0, rows_ - 1);
   if (HasFatalFailure()) return;
 
-  // The rest of the board, largest group first, until a new board is dealt.
-  for (int turn = 0; turn < columns_ * rows_ && !HasFatalFailure(); ++turn) {
-    const auto cell = PickCell(true);
-    ASSERT_TRUE(cell);
-    const bool last =
-        model_.clearedCount + GroupSize(cell->first, cell->second) == columns_ * rows_;
-    PlayTurn(cell->first, cell->second);
-    if (last) break;
-  }
+  PlayToTheEnd();
   if (HasFatalFailure()) return;
 
   if (recording_) {
@@ -577,17 +593,9 @@ TEST_P(Play, ABoardPlayedByTheRulesToItsEndTakesTheTypedNameIntoRankingTxtThenEs
   InsertEntry(tables[0], 0, finalScore_, CString::Text("クエルマー名").c_str());
   EXPECT_EQ(win32test::ReadFile(folder_ / L"ranking.txt"), RankingFileBytes(tables));
 
-  // Esc, as the player presses it, ends the game cleanly; it writes nothing more.
-  SetForegroundWindow(window_);
-  INPUT key[2] = {};
-  key[0].type = key[1].type = INPUT_KEYBOARD;
-  key[0].ki.wVk = key[1].ki.wVk = VK_ESCAPE;
-  key[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  ASSERT_EQ(SendInput(2, key, sizeof key[0]), 2u);
-  ASSERT_EQ(WaitForSingleObject(game_.hProcess, 15000), WAIT_OBJECT_0) << "the game did not end";
-  DWORD code = 1;
-  GetExitCodeProcess(game_.hProcess, &code);
-  EXPECT_EQ(code, 0u);
+  // Esc ends the game; it writes nothing more.
+  PressEscAndWaitForTheEnd();
+  if (HasFatalFailure()) return;
   EXPECT_EQ(win32test::Entries(folder_.path()),
             (std::vector<std::string>{"Quellmar.exe", "ranking.txt"}));
   EXPECT_EQ(win32test::ReadFile(folder_ / L"ranking.txt"), RankingFileBytes(tables));
@@ -639,6 +647,45 @@ TEST_P(Play, TwoPressesOnOneSpot100MsApartAreTwoTurns) {
 INSTANTIATE_TEST_SUITE_P(Dpi, Play,
                          testing::Values(DpiCase{96, false}, DpiCase{144, false},
                                          DpiCase{192, true}),
+                         [](const auto& info) { return std::to_string(info.param.dpi); });
+
+// The game as the installer left it (scripts/windows-installer-test.sh names it in
+// QUELLMAR_INSTALLED_EXE): started in place from a folder the player cannot write, it keeps
+// the score in the player's own folder and adds nothing beside itself.
+class InstalledGame : public Play {
+ protected:
+  void SetUp() override {
+    const char* exe = std::getenv("QUELLMAR_INSTALLED_EXE");
+    if (!exe || !*exe) GTEST_SKIP() << "QUELLMAR_INSTALLED_EXE names no installed game";
+    exe_ = win32test::Wide(exe);
+    installDir_ = exe_.substr(0, exe_.rfind(L'\\'));
+    before_ = win32test::Entries(installDir_);
+    Start(exe_, installDir_);
+  }
+
+  std::wstring exe_, installDir_;
+  std::vector<std::string> before_;
+};
+
+TEST_P(InstalledGame, KeepsTheScoreOfAClearedBoardInThePlayersFolder) {
+  FindDealtBoard();
+  if (HasFatalFailure()) return;
+  PlayToTheEnd();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(entered_);
+  PressEscAndWaitForTheEnd();
+  if (HasFatalFailure()) return;
+
+  wchar_t data[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableW(L"LOCALAPPDATA", data, MAX_PATH), 0u);
+  LevelRanking tables[3];
+  InsertEntry(tables[0], 0, finalScore_, CString::Text("クエルマー名").c_str());
+  EXPECT_EQ(win32test::ReadFile(std::wstring(data) + L"\\Quellmar\\ranking.txt"),
+            RankingFileBytes(tables));
+  EXPECT_EQ(win32test::Entries(installDir_), before_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, InstalledGame, testing::Values(DpiCase{96, false}),
                          [](const auto& info) { return std::to_string(info.param.dpi); });
 
 }  // namespace
