@@ -53,7 +53,7 @@ BOOL CGameDlg::OnInitDialog() {
   SetIcon(appIcon, TRUE);
   SetIcon(appIcon, FALSE);
 
-  rankingPath = RankingPathFor(CString(platform::ExecutablePath()));
+  FindRankingFile(CString(platform::ExecutablePath()));
   LoadRanking();
 
   MeasureBoardArea();

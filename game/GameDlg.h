@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/CString.h"
+#include "platform/Files.h"
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"
 #include "ranking/LevelRanking.h"
@@ -37,6 +40,23 @@ class CGameDlg : public CDialog {
   void SaveRanking();
   // Offers the finished game's score to the level's table; 1 when it entered.
   int RecordScore();
+  // Sets besideRankingPath and userRankingPath for the executable at exePath (empty when its
+  // folder could not be found), then chooses rankingPath.
+  void FindRankingFile(const CString& exePath);
+  // rankingPath becomes the file beside the executable where its folder takes a new file,
+  // else the one in the user's data folder (else the one beside, to be reported).
+  void ChooseRankingFile();
+  // Reads the tables again from the file, keeping in them the entries not yet saved.
+  void ReloadRanking();
+  // Takes the lock of rankingPath (making the user's folder first when it is in use); false,
+  // with the reason for the message, if it could not.
+  bool LockRanking(platform::FileLock& lock, CString& reason);
+  // Writes the tables to rankingPath; false, with the reason for the message, if it failed.
+  bool WriteRanking(CString& reason);
+  void ShowSaveFailure(const CString& reason);
+  // After the name is known: under the file's lock, reads the tables again, finds the
+  // score's place in the fresh table, inserts it and saves. 1 when it entered.
+  int EnterScore(int entryLevel, int entryScore, const std::string& name);
 
   BOOL OnInitDialog() override;
 
@@ -66,9 +86,19 @@ class CGameDlg : public CDialog {
   CString rankingPath;
   CString scoreText;
   LevelRanking rankings[3];
-  // Not one of the dialog's declared members: set by LoadRanking when a ranking.txt was there
-  // but could not be read whole, so that no save of this run replaces what it holds.
+  // Not one of the dialog's declared members: set when a ranking.txt was there but could not
+  // be read whole, so that no save of this run replaces what it holds.
   bool rankingUnreadable = false;
+  // The two places of ranking.txt; rankingPath is one of them.
+  CString besideRankingPath;
+  CString userRankingPath;
+  // Entries whose save failed, put into every fresh read until a save takes them.
+  struct UnsavedEntry {
+    int level;
+    int score;
+    std::string name;
+  };
+  std::vector<UnsavedEntry> unsavedEntries;
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
@@ -99,5 +129,6 @@ class CGameDlg : public CDialog {
   void ChangeLevel(int n);
 };
 
-// ranking.txt in the folder of the executable at exePath (file-system bytes).
+// ranking.txt in the folder of the executable at exePath (file-system bytes); empty when
+// exePath is empty or names no folder.
 CString RankingPathFor(const CString& exePath);

@@ -1,7 +1,9 @@
-// The main dialog's ranking.txt: where it lives, and reading and saving it whole.
+// The main dialog's ranking.txt: where it lives, reading it, and saving it whole under the
+// lock that keeps two running games from losing each other's entries.
+#include <string_view>
+
 #include "game/GameDlg.h"
 #include "platform/Effects.h"
-#include "platform/Files.h"
 #include "ranking/RankingFile.h"
 
 namespace {
@@ -25,6 +27,8 @@ CString ReasonText(platform::FileError error) {
       return CString::Text("ファイルサイズの上限を超えました。");
     case FileError::NotRegularFile:
       return CString::Text("通常のファイルではありません。");
+    case FileError::Busy:
+      return CString::Text("ほかのQuellmarが保存を終えません。");
     case FileError::None:
     case FileError::Other:
       break;
@@ -32,35 +36,104 @@ CString ReasonText(platform::FileError error) {
   return CString();
 }
 
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
 }  // namespace
 
+void CGameDlg::FindRankingFile(const CString& exePath) {
+  besideRankingPath = RankingPathFor(exePath);
+  const std::string data = platform::UserDataFolder();
+  userRankingPath = data.empty() ? CString() : CString(data + "/ranking.txt");
+  ChooseRankingFile();
+}
+
+void CGameDlg::ChooseRankingFile() {
+  // Beside the executable first, where players and their existing files expect it.
+  const std::string& beside = besideRankingPath.bytes();
+  const bool besideWritable = !beside.empty() && platform::FolderTakesNewFiles(FolderOf(beside));
+  rankingPath = besideWritable || userRankingPath.IsEmpty() ? besideRankingPath : userRankingPath;
+}
+
 void CGameDlg::LoadRanking() {
-  platform::RemoveAbandonedReplacements(rankingPath.bytes());
-  const platform::FileContents file = platform::ReadFileContents(rankingPath.bytes(), kReadLimit);
+  for (LevelRanking& table : rankings) table.count = 0;
+  if (rankingPath.IsEmpty()) return;
+  platform::FileContents file = platform::ReadFileContents(rankingPath.bytes(), kReadLimit);
+  // The user's file starts as a copy of the one beside the executable, so that the scores
+  // shipped or kept there are not lost when the game moves to the user's folder.
+  if (file.state == platform::FileContents::State::Missing && rankingPath == userRankingPath &&
+      !besideRankingPath.IsEmpty()) {
+    file = platform::ReadFileContents(besideRankingPath.bytes(), kReadLimit);
+  }
   ReadRankingTables(file.bytes, rankings);
-  rankingUnreadable = file.state == platform::FileContents::State::Failed;
+  // Once set it stays: what could not be read once would be lost with the rest of the file.
+  rankingUnreadable |= file.state == platform::FileContents::State::Failed;
+}
+
+void CGameDlg::ReloadRanking() {
+  // With no file to read, the tables in memory are the only ones, entries not saved included.
+  if (rankingPath.IsEmpty()) return;
+  LoadRanking();
+  for (const UnsavedEntry& e : unsavedEntries) {
+    LevelRanking& table = rankings[e.level - 1];
+    const int place = FindPlace(table, e.score);
+    if (place >= 0) InsertEntry(table, place, e.score, e.name.c_str());
+  }
+}
+
+namespace {
+
+// Makes the user's data folder when it is the one in use.
+platform::FileError PrepareFolder(const CString& path, const CString& userPath) {
+  if (path.IsEmpty() || path != userPath) return platform::FileError::None;
+  return platform::MakeFolders(FolderOf(path.bytes()));
+}
+
+}  // namespace
+
+bool CGameDlg::WriteRanking(CString& reason) {
+  if (rankingPath.IsEmpty()) {
+    // Never the current folder: it is nobody's place for the scores.
+    reason = CString::Text("実行ファイルのフォルダーが見つかりません。");
+    return false;
+  }
+  if (rankingUnreadable) {
+    reason = CString::Text("起動時に読み込めなかったため、上書きしません。");
+    return false;
+  }
+  platform::FileError error = PrepareFolder(rankingPath, userRankingPath);
+  if (error == platform::FileError::None)
+    error = platform::ReplaceFileContents(rankingPath.bytes(), RankingFileBytes(rankings));
+  reason = ReasonText(error);
+  if (error != platform::FileError::None) return false;
+  unsavedEntries.clear();
+  return true;
+}
+
+void CGameDlg::ShowSaveFailure(const CString& reason) {
+  CString message = CString::Text("ランキングファイルが書き込めません:") +
+                    CString::DisplayPath(platform::NativePath(rankingPath.bytes()));
+  if (!reason.IsEmpty()) message += CString("\n") + reason;
+  AfxMessageBox(message, MB_OK);
 }
 
 void CGameDlg::SaveRanking() {
   CString reason;
-  if (rankingUnreadable) {
-    // What could not be read would be lost with the rest of the file.
-    reason = CString::Text("起動時に読み込めなかったため、上書きしません。");
-  } else {
-    const platform::FileError error =
-        platform::ReplaceFileContents(rankingPath.bytes(), RankingFileBytes(rankings));
-    if (error == platform::FileError::None) return;
-    reason = ReasonText(error);
-  }
-  CString message = CString::Text("ランキングファイルが書き込めません:") +
-                    CString::DisplayPath(rankingPath.bytes());
-  if (!reason.IsEmpty()) message += CString("\n") + reason;
-  AfxMessageBox(message, MB_OK);
+  if (!WriteRanking(reason)) ShowSaveFailure(reason);
+}
+
+bool CGameDlg::LockRanking(platform::FileLock& lock, CString& reason) {
+  platform::FileError error = PrepareFolder(rankingPath, userRankingPath);
+  if (error == platform::FileError::None && !rankingPath.IsEmpty())
+    error = platform::LockFile(rankingPath.bytes(), lock);
+  reason = ReasonText(error);
+  return error == platform::FileError::None;
 }
 
 CString RankingPathFor(const CString& exePath) {
   const std::string& path = exePath.bytes();
   const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return CString("ranking.txt");
+  // Without a folder there is no place beside the executable, and the current folder is
+  // not one.
+  if (slash == std::string::npos) return CString();
   return CString(path.substr(0, slash + 1) + "ranking.txt");
 }

@@ -13,8 +13,12 @@
 // --idle=S: then the CPU each program uses over S seconds with nothing to do, its window
 // open (and the game's stream on the sink), as a percentage of one core.
 //
-// Usage: startup_bench [--runs=N] [--platform=xcb|offscreen] [--idle=S]
-//                      [--startup_only | --turn_only] [--benchmark_...]
+// --abandoned=N: N temporary files of killed saves beside each copy of the game, as a folder
+// may come to hold them; put back before every start. --game=PATH times another build of the
+// game (a quellmar_timed), say one from before a change.
+//
+// Usage: startup_bench [--runs=N] [--platform=xcb|offscreen] [--idle=S] [--abandoned=N]
+//                      [--game=PATH] [--startup_only | --turn_only] [--benchmark_...]
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -58,6 +62,8 @@ using Clock = std::chrono::steady_clock;
 struct Options {
   int runs = 20;
   int idleSeconds = 0;
+  int abandoned = 0;
+  std::string game = QUELLMAR_EXE;
   std::string platform = "xcb";
   bool startup = true;
   bool turn = true;
@@ -226,6 +232,26 @@ Stats Summarise(std::vector<double> v) {
   return {mean, median, n > 1 ? std::sqrt(sq / static_cast<double>(n - 1)) : 0, v.front()};
 }
 
+// A pid that no process has: one of a child that has ended and been reaped.
+pid_t DeadPid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+  return pid;
+}
+
+// The temporary files that n saves killed part-way would leave beside ranking.txt in dir, as
+// the writer names them; those already there are left as they are.
+void PutAbandoned(const fs::path& dir, int n, pid_t dead) {
+  for (int i = 0; i < n; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "ranking.txt.%ld-%016x.tmp", static_cast<long>(dead), i);
+    const int fd = open((dir / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+  }
+}
+
 int RunStartup(const Options& o) {
   support::TempFolder tmp{"quellmar-startup"};
   if (tmp.path().empty()) {
@@ -284,9 +310,9 @@ int RunStartup(const Options& o) {
 
   // Each in a folder of its own: the game reads ranking.txt beside itself.
   std::vector<Program> programs = {
-      {"Quellmar", QUELLMAR_EXE, sound, {}},
+      {"Quellmar", o.game, sound, {}},
       {"floor", FLOOR_EXE, {}, {}},
-      {"silent", QUELLMAR_EXE, {"PULSE_SERVER=unix:" + silentSocket}, {}}};
+      {"silent", o.game, {"PULSE_SERVER=unix:" + silentSocket}, {}}};
   for (Program& p : programs) {
     const fs::path dir = tmp.path() / p.name;
     fs::create_directories(dir);
@@ -296,11 +322,14 @@ int RunStartup(const Options& o) {
 
   const fs::path log = tmp.path() / "programs.log";
   std::string error;
+  const pid_t dead = o.abandoned > 0 ? DeadPid() : 0;
   // Two unrecorded starts of each warm the page cache and the font cache alike.
   const int n = static_cast<int>(programs.size());
   for (int round = -2; round < o.runs; ++round) {
     for (int k = 0; k < n; ++k) {
       Program& p = programs[static_cast<std::size_t>((round + k + n) % n)];
+      if (o.abandoned > 0 && p.name != "floor")
+        PutAbandoned(p.path.parent_path(), o.abandoned, dead);
       const std::optional<Run> run = StartOnce(p, env, log, &error);
       if (!run) {
         std::fprintf(stderr, "%s\n", error.c_str());
@@ -315,6 +344,8 @@ int RunStartup(const Options& o) {
 
   std::printf("Start to first paint, %d runs each, platform %s%s%s\n", o.runs, o.platform.c_str(),
               server ? " on Xvfb " : "", server ? server->display().c_str() : "");
+  if (o.abandoned > 0)
+    std::printf("%d temporary files of killed saves beside the game at every start\n", o.abandoned);
   std::printf("%-10s %10s %10s %10s %10s   %12s %12s\n", "program", "mean ms", "median ms",
               "stdev ms", "min ms", "maxrss MiB", "(median)");
   std::vector<Stats> times, rss;
@@ -386,6 +417,10 @@ int main(int argc, char** argv) {
       o.runs = std::max(1, std::atoi(a.c_str() + 7));
     else if (a.rfind("--idle=", 0) == 0)
       o.idleSeconds = std::max(0, std::atoi(a.c_str() + 7));
+    else if (a.rfind("--abandoned=", 0) == 0)
+      o.abandoned = std::max(0, std::atoi(a.c_str() + 12));
+    else if (a.rfind("--game=", 0) == 0)
+      o.game = a.substr(7);
     else if (a.rfind("--platform=", 0) == 0)
       o.platform = a.substr(11);
     else if (a == "--startup_only")

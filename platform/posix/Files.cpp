@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/LongPath.h"
+
 namespace platform {
 namespace {
 
@@ -275,9 +277,10 @@ int Fill(const TempFile& temp, const struct stat* old, std::string_view bytes) {
 
 FileContents ReadFileContents(const std::string& path, std::size_t limit) {
   FileContents result;
+  const posix::ReachablePath reachable(path);
   // O_NONBLOCK: a FIFO would hold the open until some writer came. The type is checked on
   // the open descriptor, so nothing can be swapped in after the check.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = open(reachable.path().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     result.state = errno == ENOENT || errno == ENOTDIR ? FileContents::State::Missing
                                                        : FileContents::State::Failed;
@@ -313,7 +316,8 @@ FileContents ReadFileContents(const std::string& path, std::size_t limit) {
 }
 
 FileError ReplaceFileContents(const std::string& path, std::string_view bytes) {
-  std::string target = path;
+  const posix::ReachablePath reachable(path);
+  std::string target = reachable.path();
   if (const int error = ResolveLinks(target)) return ErrorFor(error);
   struct stat old;
   const bool exists = lstat(target.c_str(), &old) == 0;
@@ -345,12 +349,69 @@ FileError ReplaceFileContents(const std::string& path, std::string_view bytes) {
 }
 
 void RemoveAbandonedReplacements(const std::string& path) {
-  std::string target = path;
+  const posix::ReachablePath reachable(path);
+  std::string target = reachable.path();
   if (ResolveLinks(target) != 0) return;
   // Beside a FIFO or a device nothing of ours is written, so nothing is looked for there.
   struct stat st;
   if (lstat(target.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) return;
   RemoveAbandoned(PlaceOf(target));
+}
+
+bool FolderTakesNewFiles(const std::string& folder) {
+  const posix::ReachablePath reachable(folder);
+  struct stat st;
+  // The kernel's own answer for this process: mode bits, access lists, a read-only mount and
+  // an immutable folder all count, and root's privilege too.
+  return stat(reachable.path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         faccessat(AT_FDCWD, reachable.path().c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+FileError MakeFolders(const std::string& folder) {
+  for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+    const std::string part = folder.substr(0, end);
+    struct stat st;
+    if (stat(part.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return FileError::NoFolder;
+    } else if (errno != ENOENT) {
+      return ErrorFor(errno);
+    } else if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      return ErrorFor(errno);
+    }
+    if (end == std::string::npos) return FileError::None;
+  }
+}
+
+void FileLock::Release() {
+  if (handle_ == kNone) return;
+  close(static_cast<int>(handle_));
+  handle_ = kNone;
+}
+
+FileError LockFile(const std::string& path, FileLock& lock) {
+  lock.Release();
+  const posix::ReachablePath reachable(path);
+  std::string target = reachable.path();
+  if (const int error = ResolveLinks(target)) return ErrorFor(error);
+  // The lock is taken on the file's folder: the file itself is replaced by a rename, so a
+  // lock on it would stay with the old file, and the folder is there before the first save.
+  const int fd = open(PlaceOf(target).Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ErrorFor(errno);
+  // Another game holds it only while it reads and writes; one that is stopped is waited for
+  // a while, not for ever.
+  constexpr int kTries = 10000;
+  for (int i = 0;; ++i) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) break;  // a file system without locks: nobody can be waited for
+    if (i == kTries) {
+      close(fd);
+      return FileError::Busy;
+    }
+    usleep(1000);
+  }
+  lock.handle_ = fd;
+  return FileError::None;
 }
 
 }  // namespace platform

@@ -52,6 +52,12 @@ class Handle {
   Handle& operator=(const Handle&) = delete;
   bool ok() const { return h_ != INVALID_HANDLE_VALUE; }
   HANDLE get() const { return h_; }
+  // Hands the handle over; this object holds none after.
+  HANDLE Release() {
+    const HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return h;
+  }
   void Reset(HANDLE h) {
     Close();
     h_ = h;
@@ -355,6 +361,96 @@ void RemoveAbandonedReplacements(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
   RemoveAbandoned(PlaceOf(target));
+}
+
+std::string UserDataFolder() {
+  const DWORD size = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+  if (size == 0) return {};
+  std::wstring folder(size, L'\0');
+  folder.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", folder.data(), size));
+  // Only an absolute folder counts: a drive's (C:\...) or a share's (\\server\...).
+  const bool drive = folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/');
+  const bool share = folder.size() >= 3 && folder.starts_with(L"\\\\");
+  if (!drive && !share) return {};
+  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+  return win32::PathFromWide(folder + L"Quellmar");
+}
+
+bool FolderTakesNewFiles(const std::string& folder) {
+  const std::wstring wide = win32::PathToWide(folder);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
+  // Access lists decide, and no cheap question answers for them: a file is made, and gone
+  // again when its handle closes, also if the process dies meanwhile.
+  const std::wstring probe = wide + L"\\" + TempName(L"quellmar-probe");
+  const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY |
+                                      FILE_FLAG_DELETE_ON_CLOSE,
+                                  nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+std::string NativePath(const std::string& path) {
+  std::string native = path;
+  std::replace(native.begin(), native.end(), '/', '\\');
+  return native;
+}
+
+FileError MakeFolders(const std::string& folder) {
+  const std::wstring wide = win32::PathToWide(folder);
+  // The first folder that can be made comes after the drive's root or the share's name.
+  std::size_t from = 3;
+  if (wide.starts_with(L"\\\\")) {
+    from = wide.find_first_of(L"\\/", 2);
+    if (from != std::wstring::npos) from = wide.find_first_of(L"\\/", from + 1);
+    if (from == std::wstring::npos) return FileError::NoFolder;
+  }
+  for (std::size_t end = wide.find_first_of(L"\\/", from);; end = wide.find_first_of(L"\\/", end + 1)) {
+    const std::wstring part = wide.substr(0, end);
+    if (!CreateDirectoryW(part.c_str(), nullptr)) {
+      const DWORD error = GetLastError();
+      const DWORD attributes = GetFileAttributesW(part.c_str());
+      if (error != ERROR_ALREADY_EXISTS && attributes == INVALID_FILE_ATTRIBUTES)
+        return ErrorFor(error);
+      if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return FileError::NoFolder;
+    }
+    if (end == std::wstring::npos) return FileError::None;
+  }
+}
+
+void FileLock::Release() {
+  if (handle_ == kNone) return;
+  CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = kNone;
+}
+
+FileError LockFile(const std::string& path, FileLock& lock) {
+  lock.Release();
+  // A file of its own beside the file carries the lock: the file itself is replaced by a
+  // rename, which an open handle on it would refuse.
+  const std::wstring target = FollowLinks(win32::PathToWide(path));
+  Handle file(CreateFileW((target + L".lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr));
+  if (!file.ok()) return ErrorFor(GetLastError());
+  // Another game holds it only while it reads and writes; one that hangs is waited for a
+  // while, not for ever.
+  constexpr int kTries = 10000;
+  for (int i = 0;; ++i) {
+    OVERLAPPED at{};
+    if (LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+      break;
+    if (GetLastError() != ERROR_LOCK_VIOLATION) return ErrorFor(GetLastError());
+    if (i == kTries) return FileError::Busy;
+    Sleep(1);
+  }
+  lock.handle_ = reinterpret_cast<std::intptr_t>(file.Release());
+  return FileError::None;
 }
 
 }  // namespace platform

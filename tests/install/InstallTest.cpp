@@ -3,7 +3,10 @@
 // prefix of the test's own; and the executable finding its real folder through links.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -21,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -320,5 +325,93 @@ INSTANTIATE_TEST_SUITE_P(
                  "desktop-link"},
         LinkCase{"LinkedFolder", {{"games", "lib/quellmar"}}, "games/Quellmar"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Starts ./Quellmar enter in the folder at dirFd, its output to log, after the child has run
+// prepare (which returns false to end it with 77, "cannot be shown here"). Its exit code, or
+// none if it did not end normally.
+std::optional<int> RunProbeIn(int dirFd, const fs::path& log, const std::function<bool()>& prepare) {
+  const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0) return std::nullopt;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!prepare()) _exit(77);
+    if (dup2(out, 1) < 0 || fchdir(dirFd) != 0) _exit(127);
+    execl("./Quellmar", "./Quellmar", "enter", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
+// Below a path longer than PATH_MAX (4,439 bytes here) every call that takes the whole path
+// fails; the game still finds its folder, and keeps its scores there.
+TEST(LongPath, TheGameBeyondPathMaxFindsItsFolderAndSavesThere) {
+  support::TempFolder tmp("quellmar-long");
+  ASSERT_FALSE(tmp.path().empty());
+  const support::ScopedEnv home("HOME", tmp.path().string());
+  const support::ScopedEnv data("XDG_DATA_HOME", nullptr);
+  const std::string piece(200, 'd');
+  std::string deep = tmp.path().string();
+  int fd = open(deep.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  while (deep.size() < 4439 - 12) {
+    ASSERT_EQ(mkdirat(fd, piece.c_str(), 0755), 0);
+    const int next = openat(fd, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    ASSERT_GE(fd = next, 0);
+    deep += "/" + piece;
+  }
+  ASSERT_GT(deep.size(), static_cast<std::size_t>(PATH_MAX));
+  {
+    const std::string probe = ReadText(QUELLMAR_RANKING_PATH_PROBE);
+    ASSERT_FALSE(probe.empty());
+    const int out = openat(fd, "Quellmar", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+    ASSERT_GE(out, 0);
+    ASSERT_EQ(write(out, probe.data(), probe.size()), static_cast<ssize_t>(probe.size()));
+    ASSERT_EQ(close(out), 0);
+  }
+  // Nor can the program be started by its path: it is started from its folder.
+  const fs::path log = tmp.path() / "probe.log";
+  EXPECT_EQ(RunProbeIn(fd, log, [] { return true; }), 0) << ReadText(log);
+  EXPECT_EQ(ReadText(log), deep + "/ranking.txt");  // and no message
+  const int saved = openat(fd, "ranking.txt", O_RDONLY | O_CLOEXEC);
+  close(fd);
+  ASSERT_GE(saved, 0) << "no ranking.txt beside the game";
+  char bytes[128] = {};
+  const ssize_t n = read(saved, bytes, sizeof bytes - 1);
+  close(saved);
+  EXPECT_EQ(std::string(bytes, n > 0 ? static_cast<std::size_t>(n) : 0),
+            "Level 1\r\n1\t123\tFOUND\r\nLevel 2\r\nLevel 3\r\n");
+  EXPECT_FALSE(fs::exists(tmp.path() / ".local")) << "the scores went to the user's folder";
+}
+
+// Where the executable's folder cannot be found at all (here: no /proc), the game says so at
+// the save, and writes nothing into the current folder.
+TEST(LongPath, AGameThatCannotFindItsFolderSaysSoAndUsesNoOtherFolder) {
+  support::TempFolder tmp("quellmar-nofolder");
+  ASSERT_FALSE(tmp.path().empty());
+  fs::copy_file(QUELLMAR_RANKING_PATH_PROBE, tmp.path() / "Quellmar");
+  const int fd = open(tmp.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const fs::path log = tmp.path() / "probe.log";
+  const std::optional<int> code = RunProbeIn(fd, log, [] {
+    // A mount namespace of the child's own, with an empty /proc; a user namespace first
+    // where the tests do not run as root.
+    const int flags = CLONE_NEWNS | (geteuid() == 0 ? 0 : CLONE_NEWUSER);
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    return unshare(flags) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("tmpfs", "/proc", "tmpfs", 0, "size=16k") == 0;
+  });
+  close(fd);
+  if (code == 77) GTEST_SKIP() << "no mount namespace to hide /proc in";
+  ASSERT_EQ(code, 0) << ReadText(log);
+  EXPECT_EQ(ReadText(log),
+            "\nランキングファイルが書き込めません:\n実行ファイルのフォルダーが見つかりません。");
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path()), fs::directory_iterator()), 2)
+      << "only the game and its log";
+}
 
 }  // namespace

@@ -1,12 +1,25 @@
-// Prints the path of ranking.txt as the game derives it from its own executable, so that a
-// test can run this program through links and see which folder it finds.
+// Prints the path of ranking.txt beside the executable as the game finds it from its own
+// executable, so that a test can run this program through links or from a deep folder and see
+// which folder it finds. With "enter" it then enters a score as a cleared board would and
+// prints, a line each, the messages the game shows (in UTF-8).
 #include <cstdio>
+#include <string>
 
 #include "game/GameDlg.h"
 #include "platform/Files.h"
+#include "platform/Probe.h"
 
-int main() {
-  const CString path = RankingPathFor(CString(platform::ExecutablePath()));
-  std::fwrite(path.bytes().data(), 1, path.bytes().size(), stdout);
+int main(int argc, char** argv) {
+  CGameDlg game;
+  game.FindRankingFile(CString(platform::ExecutablePath()));
+  const std::string& path = game.besideRankingPath.bytes();
+  std::fwrite(path.data(), 1, path.size(), stdout);
+  if (argc > 1 && std::string(argv[1]) == "enter") {
+    game.LoadRanking();
+    platform::Probe probe;
+    game.EnterScore(1, 123, "FOUND");
+    for (const platform::Event& e : probe.events)
+      std::printf("\n%s", CString(e.text).ToUtf8().c_str());
+  }
   return 0;
 }

@@ -499,8 +499,9 @@ TEST(RankingPathFor, TakesTheExecutablesFolder) {
       {"/Quellmar", "/ranking.txt"},
       {"./bin/Quellmar", "./bin/ranking.txt"},
       {"/a/b/", "/a/b/ranking.txt"},
-      {"Quellmar", "ranking.txt"},
-      {"", "ranking.txt"},
+      // No folder to be had: never the current one.
+      {"Quellmar", ""},
+      {"", ""},
       {"/home/"s + kSoHyouNou + "/Quellmar", "/home/"s + kSoHyouNou + "/ranking.txt"},
   };
   for (const auto& c : cases) {
@@ -719,10 +720,10 @@ bool WaitForChild(pid_t pid, int options, int& status) {
 }
 
 // Saves killed at random moments, a few hundred times: ranking.txt is always the old bytes
-// or the new, and a temporary file that a killed save leaves does not outlive the next save
-// or the next start. Before each kill the saver is stopped where it stands and a second game
-// starts: it reads whole tables and leaves the saver's file in progress alone.
-TEST_F(RankingFile, KilledSavesLeaveOldOrNewBytesAndNothingAfterTheNextStart) {
+// or the new, and a temporary file that a killed save leaves does not outlive the next save.
+// Before each kill the saver is stopped where it stands and a second game starts: it reads
+// whole tables and leaves every temporary file alone.
+TEST_F(RankingFile, KilledSavesLeaveOldOrNewBytesAndNothingAfterTheNextSave) {
   constexpr int kKills = 300;
   CGameDlg a, b;
   a.rankings[0] = tables::Make({{350, "ABC"}});
@@ -811,21 +812,17 @@ TEST_F(RankingFile, KilledSavesLeaveOldOrNewBytesAndNothingAfterTheNextStart) {
         saversFiles.push_back(name);
         stopsWithTheSaversFileLocked += lockedByTheSaver(name);
       }
+      // A start reads whole tables and touches no temporary file: removing them is left to
+      // the first save, so that however many there are the first window never waits.
+      const std::vector<std::string> before = temps();
       CGameDlg second;
       second.rankingPath = dlg.rankingPath;
       second.LoadRanking();
       EXPECT_FALSE(second.rankingUnreadable);
       expectOldOrNew(RankingFileBytes(second.rankings));
-      // The saver's files are all left; of earlier savers' only what the saver is removing.
-      std::vector<std::string> left;
-      for (const std::string& name : temps()) {
-        if (name.starts_with(mine)) {
-          left.push_back(name);
-        } else {
-          EXPECT_TRUE(lockedByTheSaver(name)) << name << " outlived a start";
-        }
-      }
-      EXPECT_EQ(left, saversFiles);
+      EXPECT_EQ(temps(), before);
+      EXPECT_TRUE(std::includes(before.begin(), before.end(), saversFiles.begin(),
+                                saversFiles.end()));
     }
     kill(pid, SIGKILL);
     EXPECT_TRUE(WaitForChild(pid, 0, status));
@@ -853,9 +850,13 @@ TEST_F(RankingFile, KilledSavesLeaveOldOrNewBytesAndNothingAfterTheNextStart) {
   CGameDlg next;
   next.rankingPath = dlg.rankingPath;
   next.LoadRanking();
-  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
   EXPECT_FALSE(next.rankingUnreadable);
   expectOldOrNew(RankingFileBytes(next.rankings));
+  platform::Probe probe;
+  next.SaveRanking();
+  EXPECT_TRUE(probe.events.empty());
+  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
+  expectOldOrNew(ReadFile(path));
 }
 
 }  // namespace

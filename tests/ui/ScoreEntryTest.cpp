@@ -86,6 +86,7 @@ class ScoreEntryEnters : public ScoreEntry, public testing::WithParamInterface<E
 TEST_P(ScoreEntryEnters, TheDialogComesOverTheEmptyBoardThenTheFileIsWritten) {
   const EntryCase& c = GetParam();
   bool answered = false;
+  std::string stored = "<none>";
   PlayLastBlock([&] {
     if (c.level != 1) {
       game.level = c.level;
@@ -96,12 +97,19 @@ TEST_P(ScoreEntryEnters, TheDialogComesOverTheEmptyBoardThenTheFileIsWritten) {
       game.grid[0][0] = 2;
       game.clearedCount = game.columns * game.rows - 1;
     }
-    game.rankings[c.level - 1] = tables::Make(c.before);
+    // The table is the file's, whatever the game read at its start.
+    if (!c.before.empty()) {
+      LevelRanking tables[3] = {};
+      tables[c.level - 1] = tables::Make(c.before);
+      stored = RankingFileBytes(tables);
+      std::ofstream(file, std::ios::binary) << stored;
+    }
+    game.rankings[c.level - 1] = tables::Make({{999999, "stale"}});
     game.score = c.score;
     modal::WhenModal(IsEntryDialog, [&](QWidget* frame) {
       answered = true;
       EXPECT_TRUE(BoardShownEmpty());
-      EXPECT_EQ(ReadFile(file), "<none>");  // nothing is written before the dialog closes
+      EXPECT_EQ(ReadFile(file), stored);  // nothing is written before the dialog closes
       // The table as it was, without the new score, under the level that was played.
       auto* list = frame->findChild<QTreeWidget*>();
       ASSERT_NE(list, nullptr);
@@ -185,12 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScoreEntry, AFullTableTieOnlyShowsTheScoreAndLeavesTheFileAlone) {
-  const LevelRanking full = tables::Make(Ten());
-  const std::string stored = "Level 1\r\n1\t9999\thand-edited\r\n";
+  LevelRanking full[3] = {tables::Make(Ten())};
+  // Hand-edited, so that a rewrite would show.
+  const std::string stored = RankingFileBytes(full) + "Level 9\r\n";
   std::ofstream(file, std::ios::binary) << stored;
   std::vector<std::string> seen;
   PlayLastBlock([&] {
-    game.rankings[0] = full;
     game.score = 100;  // equal to the tenth
     modal::WhenModal(IsMessageBox, [&](QWidget* w) {
       auto* box = qobject_cast<QMessageBox*>(w);
@@ -203,7 +211,7 @@ TEST_F(ScoreEntry, AFullTableTieOnlyShowsTheScoreAndLeavesTheFileAlone) {
     });
   });
   EXPECT_EQ(seen, std::vector<std::string>{"完了。得点は 100 点でした。"});
-  EXPECT_EQ(tables::Describe(game.rankings[0]), tables::Describe(full));
+  EXPECT_EQ(tables::Describe(game.rankings[0]), tables::Describe(full[0]));
   EXPECT_EQ(ReadFile(file), stored);
 }
 
@@ -233,6 +241,45 @@ TEST_F(ScoreEntry, ASaveThatFailsIsReportedAfterTheDialogAndTheEntryStaysInMemor
   EXPECT_EQ(seen, (std::vector<std::string>{"dialog", "message"}));
   EXPECT_EQ(tables::Describe(game.rankings[0]), tables::Describe({{42, "kept"}}));
   EXPECT_FALSE(fs::exists(file.parent_path()));
+}
+
+// Another running game saves while the entry dialog waits for the name: its entries stay,
+// and the place of this one is found again in the table as the file now holds it.
+TEST_F(ScoreEntry, AnotherGamesSaveWhileTheDialogIsOpenIsKept) {
+  const struct {
+    const char* what;
+    std::vector<tables::Entry> meanwhile;  // the table the other game saved over {100, old}
+    int score;
+    std::vector<std::string> seen;
+    std::string bytes;  // ranking.txt afterwards; empty: as the other game left it
+  } cases[] = {
+      {"a higher entry", {{900, "other"}, {100, "old"}}, 500, {"dialog"},
+       "Level 1\r\n1\t900\tother\r\n2\t500\tmine\r\n3\t100\told\r\nLevel 2\r\nLevel 3\r\n"},
+      {"ten higher ones: no place left", Ten(), 50, {"dialog", "完了。得点は 50 点でした。"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelRanking start[3] = {tables::Make({{100, "old"}})};
+    std::ofstream(file, std::ios::binary) << RankingFileBytes(start);
+    LevelRanking other[3] = {tables::Make(c.meanwhile)};
+    const std::string saved = RankingFileBytes(other);
+    std::vector<std::string> seen;
+    PlayLastBlock([&] {
+      game.score = c.score;
+      modal::WhenModal(IsEntryDialog, [&](QWidget* frame) {
+        seen.push_back("dialog");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << saved;
+        TypeAndEnter(frame->findChild<QLineEdit*>(), "mine");
+      });
+      modal::WhenModal(IsMessageBox, [&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        seen.push_back(box->text().toStdString());
+        box->button(QMessageBox::Ok)->click();
+      });
+    });
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_EQ(tables::Escape(ReadFile(file)), tables::Escape(c.bytes.empty() ? saved : c.bytes));
+  }
 }
 
 }  // namespace

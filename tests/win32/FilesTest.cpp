@@ -18,7 +18,8 @@ namespace platform {
 void PrintTo(FileError error, std::ostream* out) {
   static const char* const names[] = {
       "None",     "NoSpace",   "NoPermission",   "ReadOnlyFileSystem",
-      "NoFolder", "SizeLimit", "NotRegularFile", "Other"};
+      "NoFolder", "SizeLimit", "NotRegularFile", "Busy",
+      "Other"};
   *out << names[static_cast<int>(error)];
 }
 }  // namespace platform
@@ -201,8 +202,8 @@ TEST(RemoveAbandonedReplacements, RemovesOnlyTheTemporaryFilesOfEndedWriters) {
 }
 
 // A save killed at any moment leaves the old bytes or the new ones, never a mix; what it
-// leaves beside them is gone after the next start.
-TEST(ReplaceFileContents, AKilledSaveLeavesOldOrNewBytesAndNothingAfterTheNextStart) {
+// leaves beside them is gone after the next save.
+TEST(ReplaceFileContents, AKilledSaveLeavesOldOrNewBytesAndNothingAfterTheNextSave) {
   TempFolder folder;
   const std::wstring file = folder / L"ranking.txt";
   const std::string a(3000, 'a'), b(5000, 'b');
@@ -244,11 +245,12 @@ TEST(ReplaceFileContents, AKilledSaveLeavesOldOrNewBytesAndNothingAfterTheNextSt
   }
   CloseHandle(started);
   EXPECT_EQ(kills, 40) << "the writer ended by itself";
-  platform::RemoveAbandonedReplacements(folder.Layer(L"ranking.txt"));
+  EXPECT_EQ(platform::ReplaceFileContents(folder.Layer(L"ranking.txt"), a), FileError::None);
   EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
 }
 
-// The player learns why the save failed: the message names the file and the reason.
+// The player learns why the save failed: the message names the file, as Windows shows paths,
+// and the reason.
 TEST(SaveRanking, TheFailureMessageSaysWhyTheFileCouldNotBeWritten) {
   TempFolder folder;
   WriteFile(folder / L"locked.txt", "old");
@@ -268,9 +270,11 @@ TEST(SaveRanking, TheFailureMessageSaysWhyTheFileCouldNotBeWritten) {
     dlg.rankingPath = CString(folder.Layer(c.name));
     platform::Probe probe;
     dlg.SaveRanking();
+    std::string shown = folder.Layer(c.name);
+    std::replace(shown.begin(), shown.end(), '/', '\\');
     EXPECT_EQ(probe.events, std::vector<platform::Event>{platform::MessageBoxEvent(
                                 CString::Text("ランキングファイルが書き込めません:") +
-                                    CString::DisplayPath(folder.Layer(c.name)) + CString("\n") +
+                                    CString::DisplayPath(shown) + CString("\n") +
                                     CString::Text(c.reason),
                                 MB_OK)});
   }
@@ -313,6 +317,133 @@ TEST(ExecutablePath, IsThisProgramWithSlashesBetweenFolders) {
   EXPECT_EQ(path.find('\\'), std::string::npos);
   ASSERT_GT(path.size(), 16u);
   EXPECT_EQ(path.substr(path.size() - 16), "/win32_tests.exe");
+}
+
+// An environment variable set for one scope (nullptr: cleared), then put back.
+class ScopedVariable {
+ public:
+  ScopedVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
+    wchar_t old[4096];
+    const DWORD n = GetEnvironmentVariableW(name, old, 4096);
+    if (n > 0 && n < 4096) old_ = std::wstring(old, n);
+    had_ = n > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+    SetEnvironmentVariableW(name, value);
+  }
+  ~ScopedVariable() { SetEnvironmentVariableW(name_, had_ ? old_.c_str() : nullptr); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const wchar_t* name_;
+  std::wstring old_;
+  bool had_ = false;
+};
+
+// Only an absolute %LOCALAPPDATA% names the player's folder.
+TEST(UserDataFolder, IsQuellmarInAnAbsoluteLocalAppData) {
+  const struct {
+    const wchar_t* value;
+    std::string folder;
+  } cases[] = {
+      {L"C:\\users\\player\\AppData\\Local", "C:/users/player/AppData/Local/Quellmar"},
+      {L"D:\\Local\\", "D:/Local/Quellmar"},
+      {L"\\\\server\\share\\local", "//server/share/local/Quellmar"},
+      {L"relative\\local", ""},
+      {L"", ""},
+      {nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? win32test::Utf8(c.value) : "unset");
+    const ScopedVariable local(L"LOCALAPPDATA", c.value);
+    EXPECT_EQ(platform::UserDataFolder(), c.folder);
+  }
+}
+
+// Folders made when first needed, and the question whether one takes a new file, which
+// leaves nothing behind.
+TEST(MakeFolders, MakesTheMissingFoldersAndTellsWhereANewFileCanGo) {
+  TempFolder folder;
+  WriteFile(folder / L"file", "x");
+  const std::string made = folder.Layer(L"a\\\u30BD\\Quellmar");
+  EXPECT_FALSE(platform::FolderTakesNewFiles(made));
+  EXPECT_EQ(platform::MakeFolders(made), FileError::None);
+  EXPECT_EQ(platform::MakeFolders(made), FileError::None);  // already there
+  EXPECT_TRUE(platform::FolderTakesNewFiles(made));
+  EXPECT_TRUE(Entries(folder / L"a\\\u30BD\\Quellmar").empty());
+  EXPECT_FALSE(platform::FolderTakesNewFiles(folder.Layer(L"file")));
+  EXPECT_EQ(platform::MakeFolders(folder.Layer(L"file\\sub")), FileError::NoFolder);
+  EXPECT_EQ(Entries(folder.path()), (std::vector<std::string>{"a", "file"}));
+}
+
+// Where the game's folder takes no new file, the entry goes to the player's own folder, made
+// for it; where it does, beside the game.
+TEST(EnterScore, KeepsTheEntryBesideTheGameOrInLocalAppData) {
+  for (const bool besideWritable : {true, false}) {
+    SCOPED_TRACE(besideWritable ? "game's folder writable" : "game's folder gone");
+    TempFolder folder;
+    const ScopedVariable local(L"LOCALAPPDATA", (folder / L"local").c_str());
+    if (besideWritable) {
+      ASSERT_TRUE(CreateDirectoryW((folder / L"game").c_str(), nullptr));
+    }
+    CGameDlg dlg;
+    dlg.FindRankingFile(CString(folder.Layer(L"game\\Quellmar.exe")));
+    const std::wstring kept =
+        besideWritable ? folder / L"game\\ranking.txt" : folder / L"local\\Quellmar\\ranking.txt";
+    EXPECT_EQ(dlg.rankingPath.bytes(), folder.Layer(besideWritable ? L"game\\ranking.txt"
+                                                                    : L"local\\Quellmar\\ranking.txt"));
+    dlg.LoadRanking();
+    platform::Probe probe;
+    EXPECT_EQ(dlg.EnterScore(2, 77, "W"), 1);
+    EXPECT_TRUE(probe.events.empty());
+    EXPECT_EQ(ReadFile(kept), "Level 1\r\nLevel 2\r\n1\t77\tW\r\nLevel 3\r\n");
+  }
+}
+
+DWORD WINAPI ReleaseLater(void* held) {
+  Sleep(300);
+  static_cast<platform::FileLock*>(held)->Release();
+  return 0;
+}
+
+// The lock of a file: a second taker waits until it is released, and a holder that is
+// killed lets it go.
+TEST(LockFile, WaitsForTheHolderAndIsFreedWhenTheHolderIsKilled) {
+  TempFolder folder;
+  const std::string file = folder.Layer(L"ranking.txt");
+  {
+    platform::FileLock first;
+    ASSERT_EQ(platform::LockFile(file, first), FileError::None);
+    HANDLE thread = CreateThread(nullptr, 0, ReleaseLater, &first, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    const ULONGLONG from = GetTickCount64();
+    platform::FileLock second;
+    EXPECT_EQ(platform::LockFile(file, second), FileError::None);
+    EXPECT_GE(GetTickCount64() - from, 250u) << "the second taker did not wait";
+    EXPECT_TRUE(second.Held());
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+  }
+
+  const std::wstring holder = win32test::Wide(QUELLMAR_SAVE_LOOP);
+  const std::wstring event = L"quellmar-lock-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
+  ASSERT_NE(held, nullptr);
+  std::wstring command = L"\"" + holder + L"\" lock \"" + win32test::Wide(file) + L"\" " + event;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(holder.c_str(), command.data(), nullptr, nullptr, FALSE,
+                             CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process));
+  EXPECT_EQ(WaitForSingleObject(held, 10000), WAIT_OBJECT_0) << "the holder took no lock";
+  TerminateProcess(process.hProcess, 9);
+  WaitForSingleObject(process.hProcess, 10000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(held);
+  const ULONGLONG from = GetTickCount64();
+  platform::FileLock after;
+  EXPECT_EQ(platform::LockFile(file, after), FileError::None);
+  EXPECT_LT(GetTickCount64() - from, 2000u) << "the killed holder's lock was waited for";
 }
 
 }  // namespace

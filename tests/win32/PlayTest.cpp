@@ -596,8 +596,10 @@ TEST_P(Play, ABoardPlayedByTheRulesToItsEndTakesTheTypedNameIntoRankingTxtThenEs
   // Esc ends the game; it writes nothing more.
   PressEscAndWaitForTheEnd();
   if (HasFatalFailure()) return;
+  // Beside them only the hidden file whose lock two running games share.
   EXPECT_EQ(win32test::Entries(folder_.path()),
-            (std::vector<std::string>{"Quellmar.exe", "ranking.txt"}));
+            (std::vector<std::string>{"Quellmar.exe", "ranking.txt", "ranking.txt.lock"}));
+  EXPECT_TRUE(GetFileAttributesW((folder_ / L"ranking.txt.lock").c_str()) & FILE_ATTRIBUTE_HIDDEN);
   EXPECT_EQ(win32test::ReadFile(folder_ / L"ranking.txt"), RankingFileBytes(tables));
 }
 
