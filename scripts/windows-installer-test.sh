@@ -65,12 +65,15 @@ wine "$work/$(basename "$setup")" /S || fail "the installer failed"
   fail "Program Files\\Quellmar holds: $(ls "$dir" | tr '\n' ' ')"
 cmp "$dir/Quellmar.exe" build/win32-release/Quellmar.exe || fail "the installed game differs"
 [ -f "$shortcut" ] || fail "no shortcut in the Start menu"
-entry=$(wine reg query "$key" | tr -d '\r')
-for want in 'DisplayName    REG_SZ    Quellmar' 'Publisher    REG_SZ    Quellmar 開発チーム' \
-            "DisplayVersion    REG_SZ    $(basename "$setup" | sed 's/Quellmar-\(.*\)-setup.exe/\1/')" \
-            'DisplayIcon    REG_SZ    "C:\Program Files\Quellmar\Quellmar.exe",0' \
-            'UninstallString    REG_SZ    "C:\Program Files\Quellmar\Uninstall.exe"'; do
-  grep -qF "    $want" <<<"$entry" || fail "the uninstall entry lacks $want: $entry"
+# The entry as the registry holds it (reg query would print in the console's code page).
+wine reg export "$key" 'C:\entry.reg' /y || fail "no uninstall entry"
+entry=$(iconv -f UTF-16 -t UTF-8 <"$WINEPREFIX/drive_c/entry.reg" | tr -d '\r')
+version=$(basename "$setup" | sed 's/^Quellmar-\(.*\)-setup.exe$/\1/')
+for want in '"DisplayName"="Quellmar"' '"Publisher"="Quellmar 開発チーム"' \
+            "\"DisplayVersion\"=\"$version\"" \
+            '"DisplayIcon"="\"C:\\Program Files\\Quellmar\\Quellmar.exe\",0"' \
+            '"UninstallString"="\"C:\\Program Files\\Quellmar\\Uninstall.exe\""'; do
+  grep -qxF "$want" <<<"$entry" || fail "the uninstall entry lacks $want: $entry"
 done
 
 # The player cannot write beside the installed game.
