@@ -10,7 +10,7 @@
 # whom they bind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export LC_ALL=C.UTF-8
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 scripts/deps-windows.sh test
 scripts/build-windows.sh >/dev/null
 build=${QUELLMAR_WIN32_BUILD_DIR:-build/win32}

@@ -132,6 +132,11 @@ class RegistryDword {
   DWORD old_ = 0;
 };
 
+// A pixel of the shot, or CLR_INVALID off the screen.
+COLORREF Pixel(const Shot& s, int x, int y) {
+  return x >= 0 && y >= 0 && x < s.width && y < s.height ? s.at(x, y) : CLR_INVALID;
+}
+
 // The board's cells as the screen shows them: a colour, -1 for the background, -2 for
 // anything else (a half-painted screen).
 using Cells = std::vector<std::vector<int>>;  // [column][row], row 0 at the bottom
@@ -182,6 +187,12 @@ class Play : public testing::TestWithParam<DpiCase> {
 
     window_ = WaitForWindow(L"Quellmar", 30000);
     ASSERT_NE(window_, nullptr) << "no window titled Quellmar appeared";
+    const RECT client = Client();
+    ASSERT_TRUE(client.left >= 0 && client.top >= 0 &&
+                client.right <= GetSystemMetrics(SM_CXSCREEN) &&
+                client.bottom <= GetSystemMetrics(SM_CYSCREEN))
+        << "the game's client area (" << client.right - client.left << " x "
+        << client.bottom - client.top << ") does not fit on the screen";
 
     // Full tables that no score beats: the model's own turn reports the score of a cleared
     // board and opens no dialog in this process.
@@ -245,7 +256,7 @@ class Play : public testing::TestWithParam<DpiCase> {
     for (int y = 0; y < kClientHeight; ++y) {
       for (int x = 0; x < kClientWidth; ++x) {
         for (int v = 0; v < 4; ++v) {
-          if (s.at(DeviceX(x), DeviceY(y)) != Outline(v) || !IsBlock(s, x, y, v)) continue;
+          if (Pixel(s, DeviceX(x), DeviceY(y)) != Outline(v) || !IsBlock(s, x, y, v)) continue;
           if (left < 0 || x < left) left = x;
           if (top < 0 || y < top) top = y;
           right = std::max(right, x + kCell);
@@ -278,9 +289,9 @@ class Play : public testing::TestWithParam<DpiCase> {
         for (int v = 0; v < 4 && value == -2; ++v) {
           if (IsBlock(s, x, y, v)) value = v;
         }
-        if (value == -2 && s.at(DeviceX(x), DeviceY(y)) == background &&
-            s.at(DeviceX(x + 12), DeviceY(y + 12)) == background &&
-            s.at(DeviceX(x + kCell) - 1, DeviceY(y + kCell) - 1) == background) {
+        if (value == -2 && Pixel(s, DeviceX(x), DeviceY(y)) == background &&
+            Pixel(s, DeviceX(x + 12), DeviceY(y + 12)) == background &&
+            Pixel(s, DeviceX(x + kCell) - 1, DeviceY(y + kCell) - 1) == background) {
           value = -1;
         }
         cells[static_cast<std::size_t>(col)][static_cast<std::size_t>(r)] = value;
