@@ -160,8 +160,8 @@ void ScaleDialog(HWND dialog, const DialogTemplate& t) {
     const CRect& r = layout.items[i];
     const int left = DeviceCoordinate(r.left), top = DeviceCoordinate(r.top);
     // An icon keeps the size of the icon it shows.
-    const bool icon = t.items[i].cls == ItemClass::Static &&
-                      (t.items[i].style & SS_TYPEMASK) == SS_ICON;
+    const bool icon =
+        t.items[i].cls == ItemClass::Static && (t.items[i].style & SS_TYPEMASK) == SS_ICON;
     SetWindowPos(control, nullptr, left, top, DeviceCoordinate(r.right) - left,
                  DeviceCoordinate(r.bottom) - top,
                  SWP_NOZORDER | SWP_NOACTIVATE | (icon ? SWP_NOSIZE : 0));

@@ -183,8 +183,8 @@ LRESULT DialogWindow::Mouse(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_RBUTTONDBLCLK) front = WM_RBUTTONDOWN;
   if (message == WM_MBUTTONDBLCLK) front = WM_MBUTTONDOWN;
   const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
-  const LPARAM logical = MAKELPARAM(static_cast<WORD>(LogicalCoordinate(x)),
-                                    static_cast<WORD>(LogicalCoordinate(y)));
+  const LPARAM logical =
+      MAKELPARAM(static_cast<WORD>(LogicalCoordinate(x)), static_cast<WORD>(LogicalCoordinate(y)));
   const std::optional<LPARAM> outer = deviceMouse_;
   deviceMouse_ = lParam;
   const LRESULT result = WindowLink::Send(wnd_, front, wParam, logical);

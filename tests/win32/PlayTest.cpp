@@ -100,8 +100,7 @@ class RegistryDword {
       return;
     }
     DWORD size = sizeof old_;
-    had_ = !RegQueryValueExW(key_, name_, nullptr, nullptr, reinterpret_cast<BYTE*>(&old_),
-                             &size);
+    had_ = !RegQueryValueExW(key_, name_, nullptr, nullptr, reinterpret_cast<BYTE*>(&old_), &size);
   }
   ~RegistryDword() {
     if (!key_) return;
@@ -116,8 +115,8 @@ class RegistryDword {
   RegistryDword& operator=(const RegistryDword&) = delete;
 
   bool Set(DWORD value) {
-    return key_ && !RegSetValueExW(key_, name_, 0, REG_DWORD,
-                                   reinterpret_cast<const BYTE*>(&value), sizeof value);
+    return key_ && !RegSetValueExW(key_, name_, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                   sizeof value);
   }
   bool Remove() {
     if (!key_) return false;
@@ -470,8 +469,7 @@ class Play : public testing::TestWithParam<DpiCase> {
 
   RegistryDword desktopDpi_{HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels"};
   RegistryDword profileDpi_{
-      HKEY_LOCAL_MACHINE,
-      L"System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts",
+      HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts",
       L"LogPixels"};
   void FindDealtBoard();
   // The rest of the board, largest group first, until a new board is dealt.
@@ -501,7 +499,7 @@ class Play : public testing::TestWithParam<DpiCase> {
   PROCESS_INFORMATION game_{};
   HWND window_ = nullptr;
   int left_ = 0, bottom_ = 0, columns_ = 0, rows_ = 0;  // the board on the screen
-  RECT client_{};  // the client area on the screen
+  RECT client_{};                                       // the client area on the screen
   CGameDlg model_;
   int presses_ = 0;
   int beeps_ = 0;          // the tones the turns so far have sounded

@@ -199,7 +199,9 @@ TEST_F(WindowsResources, VersionRecordNamesVersion1001InJapaneseCodePage932) {
     if (item.cls == platform::ItemClass::Static && item.text && item.text[0] != '#')
       aboutTexts.push_back(item.text);
   }
-  const auto utf8 = [](const std::u16string& s) { return QString::fromStdU16String(s).toStdString(); };
+  const auto utf8 = [](const std::u16string& s) {
+    return QString::fromStdU16String(s).toStdString();
+  };
   EXPECT_EQ(aboutTexts, (std::vector<std::string>{
                             utf8(want.at(u"ProductName")) + " Version 1.0",
                             utf8(want.at(u"LegalCopyright")),
@@ -262,8 +264,8 @@ std::vector<Attributes> Named(const std::vector<Attributes>& elements, const std
   std::vector<Attributes> found;
   for (const Attributes& e : elements) {
     const std::string& path = e.at("path");
-    if (path.size() >= name.size() + 1 && path.compare(path.size() - name.size(), name.size(),
-                                                       name) == 0 &&
+    if (path.size() >= name.size() + 1 &&
+        path.compare(path.size() - name.size(), name.size(), name) == 0 &&
         path[path.size() - name.size() - 1] == '/')
       found.push_back(e);
   }
@@ -297,8 +299,9 @@ TEST_F(WindowsResources, ManifestDependsOnCommonControls6AsksForNoElevationAndIs
   // beside itself.
   EXPECT_EQ(Named(elements, "requestedExecutionLevel"),
             (std::vector<Attributes>{
-                {{"path", "/assembly/trustInfo/security/requestedPrivileges/"
-                          "requestedExecutionLevel"},
+                {{"path",
+                  "/assembly/trustInfo/security/requestedPrivileges/"
+                  "requestedExecutionLevel"},
                  {"namespace", asm3},
                  {"level", "asInvoker"},
                  {"uiAccess", "false"}},
@@ -372,7 +375,8 @@ TEST_F(WindowsResources, Icon128HoldsEveryImageOfTheWindowsIcoFileUnchanged) {
     for (int y = 0; y < size; ++y) {
       for (int x = 0; x < size; ++x) {
         const QRgb a = shown.pixel(x, y), b = theme.pixel(x, y);
-        differ += qAlpha(a) != qAlpha(b) || (qAlpha(a) != 0 && (a | 0xFF000000u) != (b | 0xFF000000u));
+        differ +=
+            qAlpha(a) != qAlpha(b) || (qAlpha(a) != 0 && (a | 0xFF000000u) != (b | 0xFF000000u));
       }
     }
     EXPECT_EQ(differ, 0) << "pixels unlike the theme's icon";
