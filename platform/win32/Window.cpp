@@ -40,6 +40,12 @@ BOOL CALLBACK EndMessageBox(HWND hwnd, LPARAM result) {
   return TRUE;
 }
 
+// The mouse messages whose point lies in the client area: moves, and presses, releases and
+// double clicks of the three buttons.
+bool IsClientMouseMessage(UINT message) {
+  return message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK;
+}
+
 // What the dialog procedure learns of its dialog when the window system creates it.
 struct Creation {
   DialogWindow* window;
@@ -158,18 +164,8 @@ LRESULT DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_INITMENUPOPUP:
       return InitMenuPopup(wParam, lParam);
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-    case WM_MBUTTONDBLCLK:
-      return Mouse(message, wParam, lParam);
     default:
+      if (IsClientMouseMessage(message)) return Mouse(message, wParam, lParam);
       return WindowLink::Send(wnd_, message, wParam, lParam);
   }
 }
@@ -262,16 +258,8 @@ LRESULT DialogWindow::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam
       // The front passes its model on; the system knows the real popup.
       if (openingPopup_) wParam = reinterpret_cast<WPARAM>(openingPopup_);
       break;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-      if (deviceMouse_) lParam = *deviceMouse_;
-      break;
     default:
+      if (IsClientMouseMessage(message) && deviceMouse_) lParam = *deviceMouse_;
       break;
   }
   return CallWindowProcW(classProc_, hwnd_, message, wParam, lParam);
