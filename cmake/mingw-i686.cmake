@@ -16,3 +16,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Tests and discovery run the built programs through Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+
+# The same sources give the same executable byte for byte: no link time stamp in the PE
+# header, no path of the build machine in what the compiler writes. A release build links
+# without symbols: the file that ships.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--no-insert-timestamp")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+set(CMAKE_C_FLAGS_INIT "-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build")
+set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT}")

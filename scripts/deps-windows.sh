@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that are missing for the Windows build: "build" (MinGW-w64
-# and the build tools) or "test" (also Wine, 32-bit, with fonts, GoogleTest's sources and a
-# virtual X server).
+# Installs the Debian 12 packages that are missing for the Windows build: "build" (MinGW-w64,
+# the build tools, NSIS and zip for the packages) or "test" (also Wine, 32-bit, with fonts,
+# GoogleTest's sources and a virtual X server).
 set -euo pipefail
 
 purpose=${1:-test}
-packages=(cmake ninja-build g++-mingw-w64-i686 binutils-mingw-w64-i686)
+packages=(cmake ninja-build g++-mingw-w64-i686 binutils-mingw-w64-i686 nsis zip)
 if [ "$purpose" = test ]; then
   packages+=(googletest wine wine32:i386 libpulse0:i386 fonts-wine fonts-ipafont-gothic
              xvfb xauth)

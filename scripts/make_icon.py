@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Draws the program's icon: a staircase of pastel blocks.
 
-Writes Quellmar.ico (32x32 and 16x16, 8 bpp, for Windows and the window layer)
-and desktop/icons/quellmar-N.png (RGBA, for the desktop's hicolor theme) into
+Writes Quellmar.ico (32x32 and 16x16, 8 bpp, for the window layer),
+windows/Quellmar.ico (16, 32 and 48 at 8 bpp, 256 as PNG, for the Windows
+executable: Explorer's large icons and the taskbar at 150 %) and
+desktop/icons/quellmar-N.png (RGBA, for the desktop's hicolor theme) into
 RESDIR, the repository's res/ unless given. Standard library only and
 deterministic, so the committed files can be rebuilt byte for byte:
 
@@ -91,12 +93,17 @@ def bitmap(rows):
     return header + palette + xor + mask
 
 
-def icon():
-    images = [bitmap(large(32)), bitmap(small())]
+def icon(sizes):
+    """An .ico of the drawing at each size; 256 is stored as PNG, as Windows
+    stores its largest images (the directory writes 256 as 0)."""
+    images = [png(theme_rows(size)) if size == 256 else bitmap(theme_rows(size))
+              for size in sizes]
     out = struct.pack('<HHH', 0, 1, len(images))
     offset = 6 + 16 * len(images)
-    for data, size in zip(images, (32, 16)):
-        out += struct.pack('<BBBBHHII', size, size, 0, 0, 1, 8, len(data), offset)
+    for data, size in zip(images, sizes):
+        bits = 32 if size == 256 else 8
+        out += struct.pack('<BBBBHHII', size % 256, size % 256, 0, 0, 1, bits, len(data),
+                           offset)
         offset += len(data)
     return out + b''.join(images)
 
@@ -147,7 +154,8 @@ def theme_rows(size):
 
 def outputs(resdir):
     """(path, bytes) of every file the drawing makes."""
-    files = [(os.path.join(resdir, 'Quellmar.ico'), icon())]
+    files = [(os.path.join(resdir, 'Quellmar.ico'), icon((32, 16))),
+             (os.path.join(resdir, 'windows', 'Quellmar.ico'), icon((16, 32, 48, 256)))]
     for size in THEME_SIZES:
         files.append((os.path.join(resdir, 'desktop', 'icons', 'quellmar-%d.png' % size),
                       png(theme_rows(size))))

@@ -4,6 +4,9 @@
 # to the PulseAudio server that PULSE_SERVER names, if any (CI's null sink).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Wine turns file names into Unix bytes by the locale: in the C locale a folder named in
+# Japanese cannot be made.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
 scripts/deps-windows.sh test
 ms() { echo $(($(date +%s%N) / 1000000)); }
 build=${QUELLMAR_WIN32_BUILD_DIR:-build/win32}
@@ -49,7 +52,8 @@ stop() {
 trap stop EXIT
 
 # Xvfb picks a free display and writes its number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Large enough for the game at 192 dpi.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { cat "$work/xvfb.log"; echo "Xvfb did not start" >&2; exit 1; }

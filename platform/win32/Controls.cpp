@@ -1,6 +1,7 @@
 // The controls of a dialog template as the window system's own classes, one entry of the
 // table per item class. The dialog manager builds every control itself; an entry says which
 // class it is and which styles of it the layer serves.
+#include "platform/win32/Scale.h"
 #include "platform/win32/Text.h"
 #include "platform/win32/Window.h"
 
@@ -116,17 +117,9 @@ void ControlWindow::Repaint(bool now) {
   RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | (now ? RDW_UPDATENOW : 0));
 }
 
-CRect ControlWindow::WindowRect() const {
-  RECT r{};
-  GetWindowRect(hwnd_, &r);
-  return {r.left, r.top, r.right, r.bottom};
-}
+CRect ControlWindow::WindowRect() const { return LogicalWindowRect(hwnd_); }
 
-CRect ControlWindow::ClientRect() const {
-  RECT r{};
-  GetClientRect(hwnd_, &r);
-  return {r.left, r.top, r.right, r.bottom};
-}
+CRect ControlWindow::ClientRect() const { return LogicalClientRect(hwnd_); }
 
 bool ControlWindow::Enable(bool enable) { return EnableWindow(hwnd_, enable ? TRUE : FALSE) != 0; }
 

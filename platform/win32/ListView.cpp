@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ListCtrl.h"
+#include "platform/win32/Scale.h"
 #include "platform/win32/Text.h"
 #include "platform/win32/Window.h"
 
@@ -36,7 +37,7 @@ LRESULT ListViewMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
       LVCOLUMNW w{};
       w.mask = a.mask;
       w.fmt = a.fmt;
-      w.cx = a.cx;
+      w.cx = DeviceCoordinate(a.cx);
       w.iSubItem = a.iSubItem;
       w.iImage = a.iImage;
       w.iOrder = a.iOrder;
@@ -56,6 +57,13 @@ LRESULT ListViewMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
       LVITEMW w = WideItem(*reinterpret_cast<const LVITEMA*>(lParam), text);
       return SendMessageW(list, LVM_SETITEMTEXTW, wParam, reinterpret_cast<LPARAM>(&w));
     }
+    case LVM_SETCOLUMNWIDTH: {
+      // Negative widths ask the list to fit the column itself.
+      const int cx = static_cast<int>(lParam);
+      return SendMessageW(list, message, wParam, cx < 0 ? cx : DeviceCoordinate(cx));
+    }
+    case LVM_GETCOLUMNWIDTH:
+      return LogicalCoordinate(static_cast<int>(SendMessageW(list, message, wParam, lParam)));
     default:
       return SendMessageW(list, message, wParam, lParam);
   }

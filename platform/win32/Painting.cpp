@@ -1,16 +1,11 @@
 #include "platform/win32/Painting.h"
 
+#include "platform/win32/Scale.h"
+
 namespace platform::win32 {
 
 GdiTools::~GdiTools() {
-  for (auto& [color, pen] : pens_) DeleteObject(pen);
   for (auto& [color, brush] : brushes_) DeleteObject(brush);
-}
-
-HPEN GdiTools::Pen(COLORREF color) {
-  HPEN& pen = pens_[color];
-  if (!pen) pen = CreatePen(PS_SOLID, 1, color);
-  return pen;
 }
 
 HBRUSH GdiTools::Brush(COLORREF color) {
@@ -25,14 +20,21 @@ GdiCanvas::~GdiCanvas() {
   if (saved_) RestoreDC(dc_, saved_);
 }
 
+// The logical pixels from (x0, y0) to (x1, y1) are the device pixels from the device
+// coordinate of x0 to that of x1 + 1; the outline is one logical pixel thick.
 void GdiCanvas::Rectangle(int x0, int y0, int x1, int y1, COLORREF pen, COLORREF brush) {
-  SelectObject(dc_, tools_.Pen(pen));
-  SelectObject(dc_, tools_.Brush(brush));
-  // GDI's figure covers right and bottom less one; the canvas's corners are both included.
-  ::Rectangle(dc_, x0, y0, x1 + 1, y1 + 1);
+  RECT outer{DeviceCoordinate(x0), DeviceCoordinate(y0), DeviceCoordinate(x1 + 1),
+             DeviceCoordinate(y1 + 1)};
+  FillRect(dc_, &outer, tools_.Brush(pen));
+  const int line = DeviceLineWidth();
+  RECT inner{outer.left + line, outer.top + line, outer.right - line, outer.bottom - line};
+  if (inner.left < inner.right && inner.top < inner.bottom)
+    FillRect(dc_, &inner, tools_.Brush(brush));
 }
 
-void GdiCanvas::DrawIcon(int x, int y, HICON icon) { ::DrawIcon(dc_, x, y, icon); }
+void GdiCanvas::DrawIcon(int x, int y, HICON icon) {
+  ::DrawIcon(dc_, DeviceCoordinate(x), DeviceCoordinate(y), icon);
+}
 
 }  // namespace platform::win32
 

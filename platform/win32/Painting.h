@@ -1,4 +1,4 @@
-// Painting with GDI: real pens, brushes and Rectangle on the paint context of one WM_PAINT.
+// Painting with GDI: real brushes on the paint context of one WM_PAINT, at the system's dpi.
 #pragma once
 
 #include <map>
@@ -8,8 +8,8 @@
 
 namespace platform::win32 {
 
-// One solid pen and one solid brush per colour, made when first used and deleted with the
-// window that painted with them.
+// One solid brush per colour, made when first used and deleted with the window that painted
+// with it.
 class GdiTools {
  public:
   GdiTools() = default;
@@ -17,18 +17,16 @@ class GdiTools {
   GdiTools(const GdiTools&) = delete;
   GdiTools& operator=(const GdiTools&) = delete;
 
-  HPEN Pen(COLORREF color);
   HBRUSH Brush(COLORREF color);
 
  private:
-  std::map<COLORREF, HPEN> pens_;
   std::map<COLORREF, HBRUSH> brushes_;
 };
 
 class GdiCanvas : public Canvas {
  public:
   GdiCanvas(HDC dc, GdiTools& tools);
-  // Puts back the pen and brush the context had.
+  // Puts back what the context had selected.
   ~GdiCanvas() override;
   GdiCanvas(const GdiCanvas&) = delete;
   GdiCanvas& operator=(const GdiCanvas&) = delete;

@@ -1,8 +1,10 @@
 #include "platform/win32/Window.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "platform/win32/Access.h"
+#include "platform/win32/Scale.h"
 #include "platform/win32/Text.h"
 
 namespace platform::win32 {
@@ -24,8 +26,6 @@ const char* ClassName(ItemClass cls) {
   return "unknown";
 }
 
-CRect ToCRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
-
 HWND HwndOf(CWnd* wnd) {
   auto* dialog = wnd ? dynamic_cast<DialogWindow*>(wnd->Native()) : nullptr;
   return dialog ? dialog->Hwnd() : nullptr;
@@ -38,6 +38,12 @@ BOOL CALLBACK EndMessageBox(HWND hwnd, LPARAM result) {
   for (DialogWindow* d : running) ours = ours || d->Hwnd() == hwnd;
   if (!ours && std::wstring_view(name) == L"#32770") EndDialog(hwnd, result);
   return TRUE;
+}
+
+// The mouse messages whose point lies in the client area: moves, and presses, releases and
+// double clicks of the three buttons.
+bool IsClientMouseMessage(UINT message) {
+  return message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK;
 }
 
 // What the dialog procedure learns of its dialog when the window system creates it.
@@ -98,6 +104,7 @@ BOOL DialogWindow::Initialise(HWND hwnd) {
     items_[item.id] = std::move(child);
     controls_.push_back(std::move(native));
   }
+  ScaleDialog(hwnd_, t_);
   if (!SetMenuBar()) {
     EndDialog(hwnd_, -1);
     return FALSE;
@@ -158,8 +165,27 @@ LRESULT DialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITMENUPOPUP:
       return InitMenuPopup(wParam, lParam);
     default:
+      if (IsClientMouseMessage(message)) return Mouse(message, wParam, lParam);
       return WindowLink::Send(wnd_, message, wParam, lParam);
   }
+}
+
+// The dialog class makes the second press of a quick double click a double-click message; for
+// the front every press is a press. The point goes over in logical pixels, and the system's
+// default handling gets the device point back.
+LRESULT DialogWindow::Mouse(UINT message, WPARAM wParam, LPARAM lParam) {
+  UINT front = message;
+  if (message == WM_LBUTTONDBLCLK) front = WM_LBUTTONDOWN;
+  if (message == WM_RBUTTONDBLCLK) front = WM_RBUTTONDOWN;
+  if (message == WM_MBUTTONDBLCLK) front = WM_MBUTTONDOWN;
+  const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+  const LPARAM logical =
+      MAKELPARAM(static_cast<WORD>(LogicalCoordinate(x)), static_cast<WORD>(LogicalCoordinate(y)));
+  const std::optional<LPARAM> outer = deviceMouse_;
+  deviceMouse_ = lParam;
+  const LRESULT result = WindowLink::Send(wnd_, front, wParam, logical);
+  deviceMouse_ = outer;
+  return result;
 }
 
 // The menu bar lies outside the client area: the window grows by it, and the client area
@@ -233,6 +259,7 @@ LRESULT DialogWindow::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam
       if (openingPopup_) wParam = reinterpret_cast<WPARAM>(openingPopup_);
       break;
     default:
+      if (IsClientMouseMessage(message) && deviceMouse_) lParam = *deviceMouse_;
       break;
   }
   return CallWindowProcW(classProc_, hwnd_, message, wParam, lParam);
@@ -322,17 +349,9 @@ void DialogWindow::Repaint(bool now) {
   NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
 }
 
-CRect DialogWindow::WindowRect() const {
-  RECT r{};
-  GetWindowRect(hwnd_, &r);
-  return ToCRect(r);
-}
+CRect DialogWindow::WindowRect() const { return LogicalWindowRect(hwnd_); }
 
-CRect DialogWindow::ClientRect() const {
-  RECT r{};
-  GetClientRect(hwnd_, &r);
-  return ToCRect(r);
-}
+CRect DialogWindow::ClientRect() const { return LogicalClientRect(hwnd_); }
 
 bool DialogWindow::IsIconic() const { return ::IsIconic(hwnd_) != FALSE; }
 

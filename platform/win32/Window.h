@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,7 @@ class DialogWindow : public NativeWindow {
   bool SetMenuBar();
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT InitMenuPopup(WPARAM wParam, LPARAM lParam);
+  LRESULT Mouse(UINT message, WPARAM wParam, LPARAM lParam);
   // The front's WM_PAINT, into the window's paint context or into the one given.
   void Paint(HDC into);
   void Destroyed();
@@ -167,6 +169,8 @@ class DialogWindow : public NativeWindow {
   std::unique_ptr<MenuBar> menuBar_;
   // The real popup of the WM_INITMENUPOPUP being handled, for its default handling.
   HMENU openingPopup_ = nullptr;
+  // The device point of the mouse message being handled, for its default handling.
+  std::optional<LPARAM> deviceMouse_;
   GdiTools tools_;
   GdiCanvas* canvas_ = nullptr;  // while a WM_PAINT is being handled
 };

@@ -1,7 +1,9 @@
 // The built Quellmar.exe, played from outside as a player would: started from a folder of its
 // own, its board read off the screen in its exact colours, real mouse clicks whose outcome
 // the game's own rules predict, a board played to the end, a name typed into the entry and
-// read back from ranking.txt, the tones recorded from the sound output, and Esc to leave.
+// read back from ranking.txt, the tones recorded from the sound output, and Esc to leave;
+// at 96 dpi and on screens scaled to 144 and 192 dpi, where the game keeps its board and
+// each logical pixel x lies at device pixel round(x * dpi / 96).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +28,9 @@ using win32test::Capture;
 using win32test::Shot;
 
 constexpr int kCell = 25;  // level 1
+// The main dialog's client area and the level-1 board in logical pixels.
+constexpr int kClientWidth = 560, kClientHeight = 396;
+constexpr int kOriginX = 26, kOriginY = 342, kColumns = 20, kRows = 12;
 constexpr int kFill[4][3] = {{255, 150, 150}, {100, 255, 255}, {255, 255, 100}, {100, 255, 100}};
 
 COLORREF Fill(int v) { return RGB(kFill[v][0], kFill[v][1], kFill[v][2]); }
@@ -77,16 +82,58 @@ void TypeText(const std::wstring& text) {
   }
 }
 
-// A block of colour v with its top-left pixel at (x, y) of the shot: ring and inside exact.
-bool IsBlock(const Shot& s, int x0, int y0, int v) {
-  if (x0 < 0 || y0 < 0 || x0 + kCell > s.width || y0 + kCell > s.height) return false;
-  for (int y = y0; y < y0 + kCell; ++y) {
-    for (int x = x0; x < x0 + kCell; ++x) {
-      const bool ring = x == x0 || y == y0 || x == x0 + kCell - 1 || y == y0 + kCell - 1;
-      if (s.at(x, y) != (ring ? Outline(v) : Fill(v))) return false;
+// The screen's dpi for the game. Wine reads LogPixels from the user's desktop settings, else
+// from the hardware profile's fonts.
+struct DpiCase {
+  int dpi;
+  bool desktop;  // set in the user's settings; else there is none and the profile has it
+  friend void PrintTo(const DpiCase& c, std::ostream* os) { *os << c.dpi << " dpi"; }
+};
+
+// One DWORD value of the registry, set or removed for the programs started after it and put
+// back as it was.
+class RegistryDword {
+ public:
+  RegistryDword(HKEY root, const wchar_t* path, const wchar_t* name) : name_(name) {
+    if (RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr)) {
+      key_ = nullptr;
+      return;
     }
+    DWORD size = sizeof old_;
+    had_ = !RegQueryValueExW(key_, name_, nullptr, nullptr, reinterpret_cast<BYTE*>(&old_), &size);
   }
-  return true;
+  ~RegistryDword() {
+    if (!key_) return;
+    if (had_) {
+      Set(old_);
+    } else {
+      RegDeleteValueW(key_, name_);
+    }
+    RegCloseKey(key_);
+  }
+  RegistryDword(const RegistryDword&) = delete;
+  RegistryDword& operator=(const RegistryDword&) = delete;
+
+  bool Set(DWORD value) {
+    return key_ && !RegSetValueExW(key_, name_, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                   sizeof value);
+  }
+  bool Remove() {
+    if (!key_) return false;
+    const LSTATUS status = RegDeleteValueW(key_, name_);
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+  }
+
+ private:
+  const wchar_t* name_;
+  HKEY key_ = nullptr;
+  bool had_ = false;
+  DWORD old_ = 0;
+};
+
+// A pixel of the shot, or CLR_INVALID off the screen.
+COLORREF Pixel(const Shot& s, int x, int y) {
+  return x >= 0 && y >= 0 && x < s.width && y < s.height ? s.at(x, y) : CLR_INVALID;
 }
 
 // The board's cells as the screen shows them: a colour, -1 for the background, -2 for
@@ -105,14 +152,21 @@ std::string Describe(const Cells& cells) {
   return out;
 }
 
-class Play : public testing::Test {
+class Play : public testing::TestWithParam<DpiCase> {
  protected:
   void SetUp() override {
+    const DpiCase& c = GetParam();
+    ASSERT_TRUE(c.desktop ? desktopDpi_.Set(static_cast<DWORD>(c.dpi)) : desktopDpi_.Remove());
+    ASSERT_TRUE(profileDpi_.Set(c.desktop ? 96 : static_cast<DWORD>(c.dpi)));
     ASSERT_FALSE(folder_.path().empty());
     const std::wstring exe = folder_ / L"Quellmar.exe";
     ASSERT_TRUE(CopyFileW(GamePath().c_str(), exe.c_str(), TRUE))
         << "cannot copy " << win32test::Utf8(GamePath());
+    Start(exe, folder_.path());
+  }
 
+  // Starts the game from its folder, with the tones recorded where the system can.
+  void Start(const std::wstring& exe, const std::wstring& folder) {
     const std::string error = recorder_.Start();
     if (error.empty()) {
       ASSERT_TRUE(recorder_.WaitUntilFlowing()) << "the capture device delivers nothing";
@@ -126,12 +180,18 @@ class Play : public testing::Test {
     startup.cb = sizeof startup;
     std::wstring command = L"\"" + exe + L"\"";
     ASSERT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               folder_.path().c_str(), &startup, &game_));
+                               folder.c_str(), &startup, &game_));
     CloseHandle(game_.hThread);
     game_.hThread = nullptr;
 
     window_ = WaitForWindow(L"Quellmar", 30000);
     ASSERT_NE(window_, nullptr) << "no window titled Quellmar appeared";
+    const RECT client = Client();
+    ASSERT_TRUE(client.left >= 0 && client.top >= 0 &&
+                client.right <= GetSystemMetrics(SM_CXSCREEN) &&
+                client.bottom <= GetSystemMetrics(SM_CYSCREEN))
+        << "the game's client area (" << client.right - client.left << " x "
+        << client.bottom - client.top << ") does not fit on the screen";
 
     // Full tables that no score beats: the model's own turn reports the score of a cleared
     // board and opens no dialog in this process.
@@ -168,14 +228,34 @@ class Play : public testing::Test {
     return r;
   }
 
-  // Finds the dealt board on the screen: every cell a block, on one grid of 25 pixels.
+  // The device pixel of the screen where a logical pixel of the client area begins, as the
+  // client area lay when the screen was last read.
+  int DeviceX(int logical) const { return client_.left + (logical * GetParam().dpi + 48) / 96; }
+  int DeviceY(int logical) const { return client_.top + (logical * GetParam().dpi + 48) / 96; }
+
+  // A block of colour v over the logical pixels from (x, y) of the client area: a ring one
+  // logical pixel thick and the inside, exact in device pixels.
+  bool IsBlock(const Shot& s, int x, int y, int v) const {
+    const int x0 = DeviceX(x), y0 = DeviceY(y), x1 = DeviceX(x + kCell), y1 = DeviceY(y + kCell);
+    const int line = DeviceX(1) - DeviceX(0);
+    if (x0 < 0 || y0 < 0 || x1 > s.width || y1 > s.height) return false;
+    for (int dy = y0; dy < y1; ++dy) {
+      for (int dx = x0; dx < x1; ++dx) {
+        const bool ring = dx < x0 + line || dy < y0 + line || dx >= x1 - line || dy >= y1 - line;
+        if (s.at(dx, dy) != (ring ? Outline(v) : Fill(v))) return false;
+      }
+    }
+    return true;
+  }
+
+  // Finds the dealt board on the screen: every cell a block, on one grid of 25 logical pixels.
   bool FindBoard(const Shot& s, std::string* why) {
-    const RECT c = Client();
+    client_ = Client();
     int left = -1, top = -1, right = -1, bottom = -1, count = 0;
-    for (int y = c.top; y < c.bottom; ++y) {
-      for (int x = c.left; x < c.right; ++x) {
+    for (int y = 0; y < kClientHeight; ++y) {
+      for (int x = 0; x < kClientWidth; ++x) {
         for (int v = 0; v < 4; ++v) {
-          if (s.at(x, y) != Outline(v) || !IsBlock(s, x, y, v)) continue;
+          if (Pixel(s, DeviceX(x), DeviceY(y)) != Outline(v) || !IsBlock(s, x, y, v)) continue;
           if (left < 0 || x < left) left = x;
           if (top < 0 || y < top) top = y;
           right = std::max(right, x + kCell);
@@ -196,7 +276,8 @@ class Play : public testing::Test {
     return true;
   }
 
-  Cells ReadCells(const Shot& s) const {
+  Cells ReadCells(const Shot& s) {
+    client_ = Client();
     const COLORREF background = GetSysColor(COLOR_BTNFACE);
     Cells cells(static_cast<std::size_t>(columns_),
                 std::vector<int>(static_cast<std::size_t>(rows_)));
@@ -207,8 +288,9 @@ class Play : public testing::Test {
         for (int v = 0; v < 4 && value == -2; ++v) {
           if (IsBlock(s, x, y, v)) value = v;
         }
-        if (value == -2 && s.at(x, y) == background && s.at(x + 12, y + 12) == background &&
-            s.at(x + kCell - 1, y + kCell - 1) == background) {
+        if (value == -2 && Pixel(s, DeviceX(x), DeviceY(y)) == background &&
+            Pixel(s, DeviceX(x + 12), DeviceY(y + 12)) == background &&
+            Pixel(s, DeviceX(x + kCell) - 1, DeviceY(y + kCell) - 1) == background) {
           value = -1;
         }
         cells[static_cast<std::size_t>(col)][static_cast<std::size_t>(r)] = value;
@@ -233,8 +315,8 @@ class Play : public testing::Test {
     model_.columns = columns_;
     model_.rows = rows_;
     model_.cellWidth = model_.cellHeight = kCell;
-    model_.originX = left_ - Client().left;
-    model_.originY = bottom_ - Client().top;
+    model_.originX = left_;
+    model_.originY = bottom_;
     int empty = 0;
     for (int c = 0; c < columns_; ++c) {
       for (int r = 0; r < rows_; ++r) {
@@ -285,17 +367,20 @@ class Play : public testing::Test {
     return best;
   }
 
-  // Where in the cell the next press goes: two presses on one spot in quick succession would
-  // make a double click, which the game does not take as a press.
+  // Where in the cell the next press goes: in turn its lower left and its upper right corner
+  // as both its block and the game's pixel-to-cell mapping take it.
   CPoint PressPoint(int column, int row) const {
-    const int inside = presses_ % 2 ? 6 : kCell - 7;
-    return {model_.originX + column * kCell + inside, model_.originY - row * kCell - inside};
+    const int x = model_.originX + column * kCell, y = model_.originY - row * kCell;
+    return presses_ % 2 ? CPoint{x + kCell - 1, y - kCell + 1} : CPoint{x, y - 1};
   }
 
-  // A real left click, through the system's input.
+  // A real left click on a logical pixel, through the system's input: on its outermost device
+  // pixel towards the corner that PressPoint chose.
   void Click(CPoint point) {
-    const RECT c = Client();
-    SetCursorPos(c.left + point.x, c.top + point.y);
+    client_ = Client();
+    const bool lowerLeft = presses_ % 2 == 0;
+    SetCursorPos(lowerLeft ? DeviceX(point.x) : DeviceX(point.x + 1) - 1,
+                 lowerLeft ? DeviceY(point.y + 1) - 1 : DeviceY(point.y));
     INPUT press[2] = {};
     press[0].type = press[1].type = INPUT_MOUSE;
     press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
@@ -382,12 +467,39 @@ class Play : public testing::Test {
     EXPECT_EQ(ScoreLine(), win32test::Wide(scoreLine_));
   }
 
+  RegistryDword desktopDpi_{HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels"};
+  RegistryDword profileDpi_{
+      HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts",
+      L"LogPixels"};
+  void FindDealtBoard();
+  // The rest of the board, largest group first, until a new board is dealt.
+  void PlayToTheEnd() {
+    for (int turn = 0; turn < columns_ * rows_ && !HasFatalFailure(); ++turn) {
+      const auto cell = PickCell(true);
+      ASSERT_TRUE(cell);
+      const bool last =
+          model_.clearedCount + GroupSize(cell->first, cell->second) == columns_ * rows_;
+      PlayTurn(cell->first, cell->second);
+      if (last) break;
+    }
+  }
+  // Esc, as the player presses it, ends the game cleanly.
+  void PressEscAndWaitForTheEnd() {
+    SetForegroundWindow(window_);
+    PressKey(VK_ESCAPE);
+    ASSERT_EQ(WaitForSingleObject(game_.hProcess, 15000), WAIT_OBJECT_0) << "the game did not end";
+    DWORD code = 1;
+    GetExitCodeProcess(game_.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+  }
+
   win32test::TempFolder folder_{L"quellmar-play"};
   win32test::Recorder recorder_{120};
   bool recording_ = false;
   PROCESS_INFORMATION game_{};
   HWND window_ = nullptr;
   int left_ = 0, bottom_ = 0, columns_ = 0, rows_ = 0;  // the board on the screen
+  RECT client_{};                                       // the client area on the screen
   CGameDlg model_;
   int presses_ = 0;
   int beeps_ = 0;          // the tones the turns so far have sounded
@@ -419,7 +531,8 @@ void SaveBitmap(const Shot& s, const char* path) {
   std::fclose(f);
 }
 
-TEST_F(Play, ABoardPlayedByTheRulesToItsEndTakesTheTypedNameIntoRankingTxtThenEscLeaves) {
+// The first full board on the screen, loaded into the model.
+void Play::FindDealtBoard() {
   std::string why;
   Shot shot;
   bool found = false;
@@ -429,8 +542,14 @@ TEST_F(Play, ABoardPlayedByTheRulesToItsEndTakesTheTypedNameIntoRankingTxtThenEs
   }
   if (const char* keep = std::getenv("QUELLMAR_SCREENSHOT"); keep && *keep) SaveBitmap(shot, keep);
   ASSERT_TRUE(found) << "no dealt board on the screen: " << why;
-  EXPECT_GE(columns_, 15);
-  EXPECT_GE(rows_, 8);
+  // The screen's dpi changes neither the window's logical size nor the board.
+  const RECT client = Client();
+  EXPECT_EQ(client.right - client.left, DeviceX(kClientWidth) - DeviceX(0));
+  EXPECT_EQ(client.bottom - client.top, DeviceY(kClientHeight) - DeviceY(0));
+  EXPECT_EQ(left_, kOriginX);
+  EXPECT_EQ(bottom_, kOriginY);
+  EXPECT_EQ(columns_, kColumns);
+  EXPECT_EQ(rows_, kRows);
   const Cells dealt = ReadCells(shot);
   std::array<int, 4> perColour{};
   for (const auto& column : dealt) {
@@ -439,6 +558,11 @@ TEST_F(Play, ABoardPlayedByTheRulesToItsEndTakesTheTypedNameIntoRankingTxtThenEs
   for (int v = 0; v < 4; ++v) EXPECT_GT(perColour[static_cast<std::size_t>(v)], 0) << v;
   LoadModel(dealt);
   EXPECT_EQ(ScoreLine(), L"");
+}
+
+TEST_P(Play, ABoardPlayedByTheRulesToItsEndTakesTheTypedNameIntoRankingTxtThenEscLeaves) {
+  FindDealtBoard();
+  if (HasFatalFailure()) return;
 
   // A press that scores, one that does not, one on an empty cell inside the board.
   const auto big = PickCell(true);
@@ -453,15 +577,7 @@ TEST_F(Play, ABoardPlayedByTheRulesToItsEndTakesTheTypedNameIntoRankingTxtThenEs
   PlayTurn(0, rows_ - 1);
   if (HasFatalFailure()) return;
 
-  // The rest of the board, largest group first, until a new board is dealt.
-  for (int turn = 0; turn < columns_ * rows_ && !HasFatalFailure(); ++turn) {
-    const auto cell = PickCell(true);
-    ASSERT_TRUE(cell);
-    const bool last =
-        model_.clearedCount + GroupSize(cell->first, cell->second) == columns_ * rows_;
-    PlayTurn(cell->first, cell->second);
-    if (last) break;
-  }
+  PlayToTheEnd();
   if (HasFatalFailure()) return;
 
   if (recording_) {
@@ -486,22 +602,101 @@ TEST_F(Play, ABoardPlayedByTheRulesToItsEndTakesTheTypedNameIntoRankingTxtThenEs
   InsertEntry(tables[0], 0, finalScore_, CString::Text("クエルマー名").c_str());
   EXPECT_EQ(win32test::ReadFile(folder_ / L"ranking.txt"), RankingFileBytes(tables));
 
-  // Esc, as the player presses it, ends the game cleanly; it writes nothing more.
-  SetForegroundWindow(window_);
-  INPUT key[2] = {};
-  key[0].type = key[1].type = INPUT_KEYBOARD;
-  key[0].ki.wVk = key[1].ki.wVk = VK_ESCAPE;
-  key[1].ki.dwFlags = KEYEVENTF_KEYUP;
-  ASSERT_EQ(SendInput(2, key, sizeof key[0]), 2u);
-  ASSERT_EQ(WaitForSingleObject(game_.hProcess, 15000), WAIT_OBJECT_0) << "the game did not end";
-  DWORD code = 1;
-  GetExitCodeProcess(game_.hProcess, &code);
-  EXPECT_EQ(code, 0u);
+  // Esc ends the game; it writes nothing more.
+  PressEscAndWaitForTheEnd();
+  if (HasFatalFailure()) return;
   // Beside them only the hidden file whose lock two running games share.
   EXPECT_EQ(win32test::Entries(folder_.path()),
             (std::vector<std::string>{"Quellmar.exe", "ranking.txt", "ranking.txt.lock"}));
   EXPECT_TRUE(GetFileAttributesW((folder_ / L"ranking.txt.lock").c_str()) & FILE_ATTRIBUTE_HIDDEN);
   EXPECT_EQ(win32test::ReadFile(folder_ / L"ranking.txt"), RankingFileBytes(tables));
 }
+
+// The second press of a double click is a turn of its own: two presses 100 ms apart on a
+// block that the first one brings down onto the same spot.
+TEST_P(Play, TwoPressesOnOneSpot100MsApartAreTwoTurns) {
+  FindDealtBoard();
+  if (HasFatalFailure()) return;
+  ASSERT_LT(100u, GetDoubleClickTime()) << "100 ms would not make a double click";
+  std::optional<std::pair<int, int>> spot;
+  for (int c = 0; c < columns_ && !spot; ++c) {
+    for (int r = 0; r < rows_ && !spot; ++r) {
+      CGameDlg after;
+      after.columns = columns_;
+      after.rows = rows_;
+      after.cellWidth = after.cellHeight = kCell;
+      after.originX = model_.originX;
+      after.originY = model_.originY;
+      std::memcpy(after.grid, model_.grid, sizeof after.grid);
+      platform::Probe probe;
+      after.OnBoardClick(MK_LBUTTON, PressPoint(c, r));
+      if (after.grid[c][r] >= 0) spot = {c, r};
+    }
+  }
+  ASSERT_TRUE(spot) << "no block that a press brings another block onto";
+  const CPoint point = PressPoint(spot->first, spot->second);
+  {
+    platform::Probe probe;
+    model_.OnBoardClick(MK_LBUTTON, point);
+    model_.OnBoardClick(MK_LBUTTON, point);
+    for (const Event& e : probe.events) {
+      if (e.kind == Event::Kind::ControlText && e.a == IDC_SCORE) scoreLine_ = e.text;
+    }
+  }
+  Click(point);
+  Sleep(100);
+  Click(point);
+  const Cells want = ModelCells();
+  Cells last;
+  ASSERT_TRUE(WaitForCells([&](const Cells& cells) { return cells == want; }, &last))
+      << "the screen shows\n"
+      << Describe(last) << "where two turns give\n"
+      << Describe(want);
+  EXPECT_EQ(ScoreLine(), win32test::Wide(scoreLine_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, Play,
+                         testing::Values(DpiCase{96, false}, DpiCase{144, false},
+                                         DpiCase{192, true}),
+                         [](const auto& info) { return std::to_string(info.param.dpi); });
+
+// The game as the installer left it (scripts/windows-installer-test.sh names it in
+// QUELLMAR_INSTALLED_EXE): started in place from a folder the player cannot write, it keeps
+// the score in the player's own folder and adds nothing beside itself.
+class InstalledGame : public Play {
+ protected:
+  void SetUp() override {
+    const char* exe = std::getenv("QUELLMAR_INSTALLED_EXE");
+    if (!exe || !*exe) GTEST_SKIP() << "QUELLMAR_INSTALLED_EXE names no installed game";
+    exe_ = win32test::Wide(exe);
+    installDir_ = exe_.substr(0, exe_.rfind(L'\\'));
+    before_ = win32test::Entries(installDir_);
+    Start(exe_, installDir_);
+  }
+
+  std::wstring exe_, installDir_;
+  std::vector<std::string> before_;
+};
+
+TEST_P(InstalledGame, KeepsTheScoreOfAClearedBoardInThePlayersFolder) {
+  FindDealtBoard();
+  if (HasFatalFailure()) return;
+  PlayToTheEnd();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(entered_);
+  PressEscAndWaitForTheEnd();
+  if (HasFatalFailure()) return;
+
+  wchar_t data[MAX_PATH] = {};
+  ASSERT_GT(GetEnvironmentVariableW(L"LOCALAPPDATA", data, MAX_PATH), 0u);
+  LevelRanking tables[3];
+  InsertEntry(tables[0], 0, finalScore_, CString::Text("クエルマー名").c_str());
+  EXPECT_EQ(win32test::ReadFile(std::wstring(data) + L"\\Quellmar\\ranking.txt"),
+            RankingFileBytes(tables));
+  EXPECT_EQ(win32test::Entries(installDir_), before_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, InstalledGame, testing::Values(DpiCase{96, false}),
+                         [](const auto& info) { return std::to_string(info.param.dpi); });
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The Windows resources as windres compiled them from res/Quellmar.rc, read back from the .res
-// file: the version record field by field, the manifest's dependency, and icon 128.
+// file: the version record field by field against the about box, the manifest's dependency,
+// rights and DPI awareness, and icon 128 with every image of the executable's icon.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 #include <QString>
 #include <QXmlStreamReader>
 #include <cstddef>
@@ -13,6 +17,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Resources.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -173,17 +180,34 @@ TEST_F(WindowsResources, VersionRecordNamesVersion1001InJapaneseCodePage932) {
   ASSERT_EQ(strings->children.size(), 1u);
   const Node& table = strings->children[0];
   EXPECT_EQ(table.key, u"041103a4");
-  // The description's ソ is 0x83 0x5C in CP932: it arrives whole only from a UTF-8 script.
+  // What Explorer and the task manager show is what the about box shows: its name and
+  // version line, and its copyright, whose owner is the company.
   const std::map<std::u16string, std::u16string> want = {
-      {u"CompanyName", u"TODO: <会社名>"},
-      {u"FileDescription", u"TODO: <ソフトウェアの説明>"},
+      {u"CompanyName", u"Quellmar 開発チーム"},
+      {u"FileDescription", u"Quellmar"},
       {u"FileVersion", u"1.0.0.1"},
       {u"InternalName", u"Quellmar.EXE"},
-      {u"LegalCopyright", u"TODO: <著作権表示>"},
+      {u"LegalCopyright", u"(C) 2026 Quellmar 開発チーム"},
       {u"OriginalFilename", u"Quellmar.EXE"},
-      {u"ProductName", u"TODO: <製品名>"},
+      {u"ProductName", u"Quellmar"},
       {u"ProductVersion", u"1.0.0.1"},
   };
+  const platform::DialogTemplate* about = platform::FindDialogTemplate(IDD_ABOUTBOX);
+  ASSERT_TRUE(about);
+  std::vector<std::string> aboutTexts;
+  for (const platform::DialogItem& item : about->items) {
+    if (item.cls == platform::ItemClass::Static && item.text && item.text[0] != '#')
+      aboutTexts.push_back(item.text);
+  }
+  const auto utf8 = [](const std::u16string& s) {
+    return QString::fromStdU16String(s).toStdString();
+  };
+  EXPECT_EQ(aboutTexts, (std::vector<std::string>{
+                            utf8(want.at(u"ProductName")) + " Version 1.0",
+                            utf8(want.at(u"LegalCopyright")),
+                        }));
+  EXPECT_NE(utf8(want.at(u"LegalCopyright")).find(utf8(want.at(u"CompanyName"))),
+            std::string::npos);
   std::map<std::u16string, std::u16string> got;
   for (const Node& s : table.children) {
     EXPECT_EQ(s.type, 1) << QString::fromStdU16String(s.key).toStdString();
@@ -207,67 +231,156 @@ TEST_F(WindowsResources, VersionRecordNamesVersion1001InJapaneseCodePage932) {
   EXPECT_EQ(Le(translation->value, 2, 2), 932u) << "code page";
 }
 
-TEST_F(WindowsResources, ManifestDependsOnCommonControls6) {
-  const Bytes& manifest = Resource(kRtManifest, 1);
-  ASSERT_FALSE(manifest.empty()) << "no manifest 1";
+// The elements and attributes of the manifest by their path, in document order; an element's
+// text as the attribute "text".
+using Attributes = std::map<std::string, std::string>;
+std::vector<Attributes> ReadManifest(const Bytes& manifest) {
   QXmlStreamReader xml(QByteArray(reinterpret_cast<const char*>(manifest.data()),
                                   static_cast<qsizetype>(manifest.size())));
-  std::vector<std::map<std::string, std::string>> identities;  // own first, then dependencies
+  std::vector<Attributes> elements;
   std::string path;
   while (!xml.atEnd()) {
-    if (xml.readNext() == QXmlStreamReader::StartElement) {
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) {
       path += '/';
       path += xml.name().toString().toStdString();
-      if (xml.name() == u"assemblyIdentity") {
-        auto& attributes = identities.emplace_back();
-        attributes["path"] = path;
-        for (const QXmlStreamAttribute& a : xml.attributes()) {
-          attributes[a.name().toString().toStdString()] = a.value().toString().toStdString();
-        }
+      auto& attributes = elements.emplace_back();
+      attributes["path"] = path;
+      attributes["namespace"] = xml.namespaceUri().toString().toStdString();
+      for (const QXmlStreamAttribute& a : xml.attributes()) {
+        attributes[a.name().toString().toStdString()] = a.value().toString().toStdString();
       }
+    } else if (token == QXmlStreamReader::Characters && !xml.isWhitespace()) {
+      elements.back()["text"] = xml.text().toString().toStdString();
     } else if (xml.isEndElement()) {
       path.erase(path.rfind('/'));
     }
   }
-  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-  using Attributes = std::map<std::string, std::string>;
-  EXPECT_EQ(identities, (std::vector<Attributes>{
-                            {{"path", "/assembly/assemblyIdentity"},
-                             {"name", "Microsoft.Windows.Quellmar"},
-                             {"version", "1.0.0.0"},
-                             {"processorArchitecture", "X86"},
-                             {"type", "win32"}},
-                            {{"path", "/assembly/dependency/dependentAssembly/assemblyIdentity"},
-                             {"name", "Microsoft.Windows.Common-Controls"},
-                             {"version", "6.0.0.0"},
-                             {"processorArchitecture", "X86"},
-                             {"type", "win32"},
-                             {"publicKeyToken", "6595b64144ccf1df"},
-                             {"language", "*"}},
-                        }));
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  return elements;
 }
 
-TEST_F(WindowsResources, Icon128HoldsBothImagesOfTheIcoFileUnchanged) {
-  const Bytes ico = ReadFile(kSource / "res" / "Quellmar.ico");
-  ASSERT_EQ(Le(ico, 4, 2), 2u);
+std::vector<Attributes> Named(const std::vector<Attributes>& elements, const std::string& name) {
+  std::vector<Attributes> found;
+  for (const Attributes& e : elements) {
+    const std::string& path = e.at("path");
+    if (path.size() >= name.size() + 1 &&
+        path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+        path[path.size() - name.size() - 1] == '/')
+      found.push_back(e);
+  }
+  return found;
+}
+
+TEST_F(WindowsResources, ManifestDependsOnCommonControls6AsksForNoElevationAndIsDpiAware) {
+  const Bytes& manifest = Resource(kRtManifest, 1);
+  ASSERT_FALSE(manifest.empty()) << "no manifest 1";
+  const std::vector<Attributes> elements = ReadManifest(manifest);
+  const std::string asm1 = "urn:schemas-microsoft-com:asm.v1";
+  const std::string asm3 = "urn:schemas-microsoft-com:asm.v3";
+  EXPECT_EQ(Named(elements, "assemblyIdentity"),
+            (std::vector<Attributes>{
+                {{"path", "/assembly/assemblyIdentity"},
+                 {"namespace", asm1},
+                 {"name", "Microsoft.Windows.Quellmar"},
+                 {"version", "1.0.0.0"},
+                 {"processorArchitecture", "X86"},
+                 {"type", "win32"}},
+                {{"path", "/assembly/dependency/dependentAssembly/assemblyIdentity"},
+                 {"namespace", asm1},
+                 {"name", "Microsoft.Windows.Common-Controls"},
+                 {"version", "6.0.0.0"},
+                 {"processorArchitecture", "X86"},
+                 {"type", "win32"},
+                 {"publicKeyToken", "6595b64144ccf1df"},
+                 {"language", "*"}},
+            }));
+  // The program runs with the player's own rights, so Windows never redirects what it writes
+  // beside itself.
+  EXPECT_EQ(Named(elements, "requestedExecutionLevel"),
+            (std::vector<Attributes>{
+                {{"path",
+                  "/assembly/trustInfo/security/requestedPrivileges/"
+                  "requestedExecutionLevel"},
+                 {"namespace", asm3},
+                 {"level", "asInvoker"},
+                 {"uiAccess", "false"}},
+            }));
+  // System DPI awareness, and none per monitor.
+  EXPECT_EQ(Named(elements, "dpiAware"),
+            (std::vector<Attributes>{
+                {{"path", "/assembly/application/windowsSettings/dpiAware"},
+                 {"namespace", "http://schemas.microsoft.com/SMI/2005/WindowsSettings"},
+                 {"text", "true"}},
+            }));
+  EXPECT_TRUE(Named(elements, "dpiAwareness").empty());
+  EXPECT_EQ(Named(elements, "windowsSettings").at(0).at("namespace"), asm3);
+}
+
+// The executable's icon: the drawing at 16, 32 and 48 pixels in 8 bits per pixel and at 256 as
+// PNG, each image the desktop theme's icon of that size, all of them in icon 128 unchanged.
+TEST_F(WindowsResources, Icon128HoldsEveryImageOfTheWindowsIcoFileUnchanged) {
+  const Bytes ico = ReadFile(kSource / "res" / "windows" / "Quellmar.ico");
+  ASSERT_GE(ico.size(), 6u);
+  constexpr int kSizes[] = {16, 32, 48, 256};
+  constexpr std::size_t kCount = std::size(kSizes);
+  ASSERT_EQ(Le(ico, 4, 2), kCount);
   const Bytes& group = Resource(kRtGroupIcon, 128);
-  ASSERT_EQ(group.size(), 6u + 2 * 14) << "a group of two images";
+  ASSERT_EQ(group.size(), 6u + kCount * 14) << "a group of four images";
   EXPECT_EQ(Le(group, 2, 2), 1u) << "icon, not cursor";
-  ASSERT_EQ(Le(group, 4, 2), 2u);
-  for (std::size_t i = 0; i < 2; ++i) {
-    SCOPED_TRACE(i);
+  ASSERT_EQ(Le(group, 4, 2), kCount);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const int size = kSizes[i];
+    SCOPED_TRACE(size);
     const std::size_t entry = 6 + 14 * i, file = 6 + 16 * i;
+    // The directory writes 256 as 0.
+    EXPECT_EQ(ico.at(file), size % 256);
+    EXPECT_EQ(ico.at(file + 1), size % 256);
+    EXPECT_EQ(Le(ico, file + 6, 2), size == 256 ? 32u : 8u) << "bits per pixel";
     // Width, height, colours, reserved, planes, bit count and size as in the .ico directory.
     for (std::size_t b = 0; b < 12; ++b) EXPECT_EQ(group[entry + b], ico.at(file + b)) << b;
     const int id = static_cast<int>(Le(group, entry + 12, 2));
     EXPECT_EQ(id, static_cast<int>(i) + 1);
-    const std::size_t size = Le(ico, file + 8, 4), offset = Le(ico, file + 12, 4);
+    const std::size_t bytes = Le(ico, file + 8, 4), offset = Le(ico, file + 12, 4);
+    ASSERT_LE(offset + bytes, ico.size());
     const Bytes image(ico.begin() + static_cast<std::ptrdiff_t>(offset),
-                      ico.begin() + static_cast<std::ptrdiff_t>(offset + size));
+                      ico.begin() + static_cast<std::ptrdiff_t>(offset + bytes));
     EXPECT_EQ(Resource(kRtIcon, id), image);
+    const bool png = image.size() > 8 && image[0] == 0x89 && image[1] == 'P';
+    EXPECT_EQ(png, size == 256);
+
+    // What the image shows: the theme's icon of that size, pixel for pixel.
+    QImage shown;
+    if (png) {
+      shown.loadFromData(image.data(), static_cast<int>(image.size()), "PNG");
+    } else {
+      // A bitmap image reads as a one-image .ico file.
+      QByteArray one;
+      const std::uint8_t header[] = {0, 0, 1, 0, 1, 0};
+      one.append(reinterpret_cast<const char*>(header), 6);
+      one.append(reinterpret_cast<const char*>(&ico[file]), 12);
+      const std::uint32_t at = 6 + 16;
+      for (int b = 0; b < 4; ++b) one.append(static_cast<char>((at >> (8 * b)) & 0xFF));
+      one.append(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size()));
+      QBuffer buffer(&one);
+      QImageReader reader(&buffer, "ico");
+      shown = reader.read();
+    }
+    ASSERT_EQ(shown.size(), QSize(size, size));
+    const QImage theme(QString::fromStdString(
+        (kSource / "res" / "desktop" / "icons" / ("quellmar-" + std::to_string(size) + ".png"))
+            .string()));
+    ASSERT_EQ(theme.size(), QSize(size, size));
+    int differ = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const QRgb a = shown.pixel(x, y), b = theme.pixel(x, y);
+        differ +=
+            qAlpha(a) != qAlpha(b) || (qAlpha(a) != 0 && (a | 0xFF000000u) != (b | 0xFF000000u));
+      }
+    }
+    EXPECT_EQ(differ, 0) << "pixels unlike the theme's icon";
   }
-  EXPECT_EQ(group[0 + 6], 32);
-  EXPECT_EQ(group[14 + 6], 16);
 }
 
 }  // namespace
