@@ -11,6 +11,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+# The player may not reach the sound server of whoever runs this stage (CI's lives in a folder
+# only root may enter); the Windows stage tests the tones, this one plays silently.
+unset PULSE_SERVER PULSE_COOKIE QUELLMAR_REQUIRE_SOUND
 scripts/deps-windows.sh test
 scripts/build-windows.sh >/dev/null
 build=${QUELLMAR_WIN32_BUILD_DIR:-build/win32}
