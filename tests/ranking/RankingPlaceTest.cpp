@@ -100,14 +100,14 @@ TEST_P(RankingPlace, TheEntryIsKeptWhereAPlayerCanKeepIt) {
       unsetenv("XDG_DATA_HOME");
     }
     CGameDlg dlg;
-    dlg.FindRankingFile(CString(game + "/Quellmar"));
-    dlg.LoadRanking();
-    const std::string loaded = RankingFileBytes(dlg.rankings);
+    dlg.store.FindRankingFile(CString(game + "/Quellmar"));
+    dlg.store.LoadRanking();
+    const std::string loaded = RankingFileBytes(dlg.store.rankings);
     platform::Probe probe;
     const int entered = dlg.EnterScore(1, 500, "NEW");
     std::string events;
     for (const platform::Event& e : probe.events) events += e.text + "\n";
-    return dlg.rankingPath.bytes() + "\n" + std::to_string(entered) + "\n" +
+    return dlg.store.rankingPath.bytes() + "\n" + std::to_string(entered) + "\n" +
            tables::Escape(loaded) + "\n" + events;
   });
   ASSERT_TRUE(testfiles::ExitedCleanly(child)) << child.output;

@@ -34,8 +34,8 @@ long long Microseconds() {
 // it offered, one "score name" a line, and "lost ..." for any entry that vanished otherwise.
 std::string Play(const std::string& path, int game, long long epoch) {
   CGameDlg dlg;
-  dlg.rankingPath = CString(path);
-  dlg.LoadRanking();
+  dlg.store.rankingPath = CString(path);
+  dlg.store.LoadRanking();
   std::map<int, std::string> mine;
   std::ostringstream out;
   platform::Probe probe;
@@ -46,7 +46,7 @@ std::string Play(const std::string& path, int game, long long epoch) {
     // shows why, as for an entry pushed out.
     dlg.EnterScore(1, score, name);
     mine[score] = name;
-    const LevelRanking& table = dlg.rankings[0];
+    const LevelRanking& table = dlg.store.rankings[0];
     const int lowest = table.count > 0 ? table.scores[table.count - 1] : 0;
     for (auto it = mine.begin(); it != mine.end();) {
       bool there = false;
@@ -149,14 +149,14 @@ TEST(TwoGames, SavingAtOnceLoseNoEntry) {
 
   // The file holds the ten highest of them all, as one game entering them all would leave it.
   CGameDlg after;
-  after.rankingPath = CString(path);
-  after.LoadRanking();
+  after.store.rankingPath = CString(path);
+  after.store.LoadRanking();
   std::string expected, found;
   auto it = entered.rbegin();
   for (int k = 0; k < LevelRanking::kMaxEntries && it != entered.rend(); ++k, ++it)
     expected += std::to_string(it->first) + " " + it->second + "\n";
-  for (int k = 0; k < after.rankings[0].count; ++k)
-    found += std::to_string(after.rankings[0].scores[k]) + " " + after.rankings[0].names[k] + "\n";
+  for (int k = 0; k < after.store.rankings[0].count; ++k)
+    found += std::to_string(after.store.rankings[0].scores[k]) + " " + after.store.rankings[0].names[k] + "\n";
   EXPECT_EQ(found, expected);
   EXPECT_EQ(testfiles::Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
 }

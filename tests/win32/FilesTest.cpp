@@ -266,9 +266,9 @@ TEST(SaveRanking, TheFailureMessageSaysWhyTheFileCouldNotBeWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
     CGameDlg dlg;
-    dlg.rankingPath = CString(folder.Layer(c.name));
+    dlg.store.rankingPath = CString(folder.Layer(c.name));
     platform::Probe probe;
-    dlg.SaveRanking();
+    dlg.store.SaveRanking();
     std::string shown = folder.Layer(c.name);
     std::replace(shown.begin(), shown.end(), '/', '\\');
     EXPECT_EQ(probe.events,
@@ -385,13 +385,13 @@ TEST(EnterScore, KeepsTheEntryBesideTheGameOrInLocalAppData) {
       ASSERT_TRUE(CreateDirectoryW((folder / L"game").c_str(), nullptr));
     }
     CGameDlg dlg;
-    dlg.FindRankingFile(CString(folder.Layer(L"game\\Quellmar.exe")));
+    dlg.store.FindRankingFile(CString(folder.Layer(L"game\\Quellmar.exe")));
     const std::wstring kept =
         besideWritable ? folder / L"game\\ranking.txt" : folder / L"local\\Quellmar\\ranking.txt";
     EXPECT_EQ(
-        dlg.rankingPath.bytes(),
+        dlg.store.rankingPath.bytes(),
         folder.Layer(besideWritable ? L"game\\ranking.txt" : L"local\\Quellmar\\ranking.txt"));
-    dlg.LoadRanking();
+    dlg.store.LoadRanking();
     platform::Probe probe;
     EXPECT_EQ(dlg.EnterScore(2, 77, "W"), 1);
     EXPECT_TRUE(probe.events.empty());
