@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "ranking/RankingStore.h"
 #include "platform/Probe.h"
 #include "ranking/RankingFile.h"
+#include "ranking/RankingStore.h"
 
 namespace {
 
@@ -64,7 +64,8 @@ void BM_LoadRanking(benchmark::State& state) {
     store.LoadRanking();
     benchmark::DoNotOptimize(store.rankings);
   }
-  if (store.rankings[2].count != LevelRanking::kMaxEntries) state.SkipWithError("load lost entries");
+  if (store.rankings[2].count != LevelRanking::kMaxEntries)
+    state.SkipWithError("load lost entries");
 }
 
 void BM_SaveRanking(benchmark::State& state) {

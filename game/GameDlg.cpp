@@ -27,9 +27,7 @@ ON_COMMAND(ID_NEW_GAME, OnNewGame)
 ON_WM_INITMENUPOPUP()
 END_MESSAGE_MAP()
 
-CGameDlg::CGameDlg(CWnd* parent)
-    : CDialog(IDD, parent),
-      appIcon(::LoadIcon(IDR_MAINFRAME)) {}
+CGameDlg::CGameDlg(CWnd* parent) : CDialog(IDD, parent), appIcon(::LoadIcon(IDR_MAINFRAME)) {}
 
 CGameDlg::~CGameDlg() = default;
 

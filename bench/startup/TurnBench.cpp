@@ -40,7 +40,8 @@ using Grid = decltype(Board::grid);
 void FixedDeal(CGameDlg& dlg) {
   std::mt19937 rng(20240611);
   for (int c = 0; c < dlg.board.columns; ++c) {
-    for (int r = 0; r < dlg.board.rows; ++r) dlg.board.grid[c][r] = static_cast<std::int16_t>(rng() % 4);
+    for (int r = 0; r < dlg.board.rows; ++r)
+      dlg.board.grid[c][r] = static_cast<std::int16_t>(rng() % 4);
   }
 }
 
@@ -52,7 +53,9 @@ int GroupSize(const CGameDlg& dlg, int column, int row) {
   while (!todo.empty()) {
     const auto [c, r] = todo.back();
     todo.pop_back();
-    if (c < 0 || r < 0 || c >= dlg.board.columns || r >= dlg.board.rows || dlg.board.grid[c][r] != colour) continue;
+    if (c < 0 || r < 0 || c >= dlg.board.columns || r >= dlg.board.rows ||
+        dlg.board.grid[c][r] != colour)
+      continue;
     const std::size_t at = static_cast<std::size_t>(c * dlg.board.rows + r);
     if (seen[at]) continue;
     seen[at] = true;

@@ -159,10 +159,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PressCase{"EmptyCellChangesNothing", {"1..", "20."}, 2, 0, 0, 9, 3, false, {"1..", "20."}},
         PressCase{"ThreeBlocksScoreNothing", {"0.1", "001"}, 0, 1, 3, 9, 4, false, {"..1", "..1"}},
-        PressCase{"FourBlocksScoreSixteen", {"0.12", "0002"}, 1, 0, 4, 25, 5, false,
-                  {"..12", "...2"}},
+        PressCase{
+            "FourBlocksScoreSixteen", {"0.12", "0002"}, 1, 0, 4, 25, 5, false, {"..12", "...2"}},
         PressCase{"LastSmallGroupClearsTheBoard", {"3.", "33"}, 0, 0, 3, 9, 4, true, {"..", ".."}},
-        PressCase{"SixBlocksScoreThirtySix", {"22", "22", "22"}, 1, 2, 6, 45, 6, true,
+        PressCase{"SixBlocksScoreThirtySix",
+                  {"22", "22", "22"},
+                  1,
+                  2,
+                  6,
+                  45,
+                  6,
+                  true,
                   {"..", "..", ".."}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -2,9 +2,9 @@
 // repaints and the default handling.
 #include <gtest/gtest.h>
 
+#include "game/GameDlg.h"
 #include "platform/Menu.h"
 #include "platform/Probe.h"
-#include "game/GameDlg.h"
 #include "tests/game/Board.h"
 
 namespace {

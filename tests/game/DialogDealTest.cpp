@@ -43,7 +43,8 @@ TEST_P(DialogDealSize, SizesTheBoardFromLevelAndArea) {
       if (c < tc.columns && r < tc.rows) {
         ASSERT_TRUE(dlg.board.grid[c][r] >= 0 && dlg.board.grid[c][r] <= 3) << c << "," << r;
       } else {
-        ASSERT_EQ(dlg.board.grid[c][r], 7) << "cell outside the board was written: " << c << "," << r;
+        ASSERT_EQ(dlg.board.grid[c][r], 7)
+            << "cell outside the board was written: " << c << "," << r;
       }
     }
   }

@@ -2,9 +2,9 @@
 
 #include <climits>
 
+#include "game/GameDlg.h"
 #include "platform/Clock.h"
 #include "platform/Probe.h"
-#include "game/GameDlg.h"
 #include "tests/game/Board.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "ranking/RankingStore.h"
 #include "platform/Effects.h"
 #include "platform/Probe.h"
 #include "ranking/RankingFile.h"
+#include "ranking/RankingStore.h"
 #include "tests/ranking/Tables.h"
 #include "tests/ranking/TestFiles.h"
 
@@ -117,8 +117,8 @@ class RankingFile : public ::testing::Test {
     }
   }
 
-  void ExpectTables(const RankingStore& d, const std::vector<Entry>& l1, const std::vector<Entry>& l2,
-                    const std::vector<Entry>& l3) {
+  void ExpectTables(const RankingStore& d, const std::vector<Entry>& l1,
+                    const std::vector<Entry>& l2, const std::vector<Entry>& l3) {
     EXPECT_EQ(Describe(d.rankings[0]), Describe(l1)) << "level 1";
     EXPECT_EQ(Describe(d.rankings[1]), Describe(l2)) << "level 2";
     EXPECT_EQ(Describe(d.rankings[2]), Describe(l3)) << "level 3";

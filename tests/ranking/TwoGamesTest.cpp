@@ -156,7 +156,8 @@ TEST(TwoGames, SavingAtOnceLoseNoEntry) {
   for (int k = 0; k < LevelRanking::kMaxEntries && it != entered.rend(); ++k, ++it)
     expected += std::to_string(it->first) + " " + it->second + "\n";
   for (int k = 0; k < after.store.rankings[0].count; ++k)
-    found += std::to_string(after.store.rankings[0].scores[k]) + " " + after.store.rankings[0].names[k] + "\n";
+    found += std::to_string(after.store.rankings[0].scores[k]) + " " +
+             after.store.rankings[0].names[k] + "\n";
   EXPECT_EQ(found, expected);
   EXPECT_EQ(testfiles::Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
 }

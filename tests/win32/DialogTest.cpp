@@ -243,7 +243,8 @@ TEST(Painting, AClickPlaysTheTurnAndTheRepaintShowsTheSettledBoard) {
   modal::Run(dlg, [&] {
     // Columns of colour 0 and 1 alternating, with one group of colour 2.
     for (int c = 0; c < dlg.board.columns; ++c) {
-      for (int r = 0; r < dlg.board.rows; ++r) dlg.board.grid[c][r] = static_cast<std::int16_t>((c + r) % 2);
+      for (int r = 0; r < dlg.board.rows; ++r)
+        dlg.board.grid[c][r] = static_cast<std::int16_t>((c + r) % 2);
     }
     dlg.board.grid[4][0] = dlg.board.grid[4][1] = dlg.board.grid[5][1] = dlg.board.grid[6][1] = 2;
     platform::Probe probe;
