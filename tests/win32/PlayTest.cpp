@@ -258,10 +258,9 @@ class Play : public testing::Test {
 
   // The size of the group of the cell's colour that touches it, counted on a copy.
   int GroupSize(int column, int row) const {
-    CGameDlg copy;
+    Board copy = model_.board;
     copy.columns = columns_;
     copy.rows = rows_;
-    std::memcpy(copy.grid, model_.board.grid, sizeof copy.grid);
     const int v = copy.grid[column][row];
     if (v < 0) return 0;
     copy.grid[column][row] = Board::EMPTY;
