@@ -20,7 +20,7 @@ void CGameDlg::OnNewGame() {
 void CGameDlg::OnHighScore() {
   // The current level's table, in view mode.
   CRankingDlg* dlg = new CRankingDlg(this);
-  if (level >= 1 && level <= kLevelCount) dlg->SetTable(&store.rankings[level - 1]);
+  dlg->SetTable(store.Table(level));
   dlg->SetEntryMode(false);
   dlg->SetLevel(level);
   dlg->DoModal();

@@ -14,11 +14,11 @@ void ShowScoreOnly(int score) {
 }  // namespace
 
 bool CGameDlg::RecordScore() {
-  if (level < 1 || level > kLevelCount) return false;  // no table to offer the score to
+  const LevelRanking* table = store.Table(level);
+  if (!table) return false;  // no table to offer the score to
   // The file decides, as it is now: another running game may have saved since the start.
   store.ReloadRanking();
-  const LevelRanking& table = store.rankings[level - 1];
-  if (FindPlace(table, board.score) < 0) {
+  if (FindPlace(*table, board.score) < 0) {
     ShowScoreOnly(board.score);
     return false;
   }
@@ -26,7 +26,7 @@ bool CGameDlg::RecordScore() {
   // The dialog lists the table as it is; the new entry goes in once it has closed, with
   // whatever name it leaves: the typed one, "no name", or nothing after Esc.
   auto* dlg = new CRankingDlg(this);
-  dlg->SetTable(&table);
+  dlg->SetTable(table);
   dlg->SetEntryMode(true);
   dlg->SetLevel(level);
   dlg->DoModal();

@@ -17,6 +17,11 @@ class RankingStore {
     NoPlace,  // the score does not reach the table
   };
 
+  // The table of level 1, 2 or 3; none for another level.
+  const LevelRanking* Table(int level) const {
+    return level >= 1 && level <= kLevelCount ? &rankings[level - 1] : nullptr;
+  }
+
   // Sets besideRankingPath and userRankingPath for the executable at exePath (empty when its
   // folder could not be found), then chooses rankingPath.
   void FindRankingFile(const CString& exePath);
