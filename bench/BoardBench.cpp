@@ -10,7 +10,7 @@
 
 namespace {
 
-using Grid = std::int16_t[CGameDlg::kGridSize][CGameDlg::kGridSize];
+using Grid = std::int16_t[Board::kGridSize][Board::kGridSize];
 
 // Copies the cells in play, column by column: the floor of every benchmark here.
 void CopyPass(Grid& to, const Grid& from, int columns, int rows) {
@@ -20,7 +20,7 @@ void CopyPass(Grid& to, const Grid& from, int columns, int rows) {
 }
 
 void SetUpFullGrid(CGameDlg& dlg, Grid& saved) {
-  dlg.columns = dlg.rows = CGameDlg::kGridSize;
+  dlg.board.columns = dlg.board.rows = Board::kGridSize;
   for (auto& column : saved) {
     for (auto& cell : column) cell = 2;
   }
@@ -31,8 +31,8 @@ void BM_CopyPass_50x50(benchmark::State& state) {
   Grid saved;
   SetUpFullGrid(dlg, saved);
   for (auto _ : state) {
-    CopyPass(dlg.grid, saved, 50, 50);
-    benchmark::DoNotOptimize(dlg.grid);
+    CopyPass(dlg.board.grid, saved, 50, 50);
+    benchmark::DoNotOptimize(dlg.board.grid);
     benchmark::ClobberMemory();
   }
 }
@@ -44,9 +44,9 @@ void BM_CopyPassAndRemoveGroup_50x50(benchmark::State& state) {
   Grid saved;
   SetUpFullGrid(dlg, saved);
   for (auto _ : state) {
-    CopyPass(dlg.grid, saved, 50, 50);
-    dlg.grid[0][0] = CGameDlg::EMPTY;
-    benchmark::DoNotOptimize(dlg.RemoveGroup(0, 0, 2));
+    CopyPass(dlg.board.grid, saved, 50, 50);
+    dlg.board.grid[0][0] = Board::EMPTY;
+    benchmark::DoNotOptimize(dlg.board.RemoveGroup(0, 0, 2));
     benchmark::ClobberMemory();
   }
 }
@@ -61,16 +61,16 @@ struct Level3 {
     dlg.areaWidth = 505;
     dlg.areaHeight = 313;
     dlg.Deal();
-    CopyPass(saved, dlg.grid, dlg.columns, dlg.rows);
-    for (int c = 0; c < dlg.columns && press.x == 0; ++c) {
-      for (int r = 0; r < dlg.rows; ++r) {
+    CopyPass(saved, dlg.board.grid, dlg.board.columns, dlg.board.rows);
+    for (int c = 0; c < dlg.board.columns && press.x == 0; ++c) {
+      for (int r = 0; r < dlg.board.rows; ++r) {
         CGameDlg trial;
-        CopyPass(trial.grid, saved, dlg.columns, dlg.rows);
-        trial.columns = dlg.columns;
-        trial.rows = dlg.rows;
-        const int colour = trial.grid[c][r];
-        trial.grid[c][r] = CGameDlg::EMPTY;
-        if (trial.RemoveGroup(c, r, colour) + 1 >= 4) {
+        CopyPass(trial.board.grid, saved, dlg.board.columns, dlg.board.rows);
+        trial.board.columns = dlg.board.columns;
+        trial.board.rows = dlg.board.rows;
+        const int colour = trial.board.grid[c][r];
+        trial.board.grid[c][r] = Board::EMPTY;
+        if (trial.board.RemoveGroup(c, r, colour) + 1 >= 4) {
           press = {26 + 15 * c + 7, 342 - 15 * r - 7};
           break;
         }
@@ -86,8 +86,8 @@ struct Level3 {
 void BM_CopyPass_Level3(benchmark::State& state) {
   Level3 b;
   for (auto _ : state) {
-    CopyPass(b.dlg.grid, b.saved, b.dlg.columns, b.dlg.rows);
-    benchmark::DoNotOptimize(b.dlg.grid);
+    CopyPass(b.dlg.board.grid, b.saved, b.dlg.board.columns, b.dlg.board.rows);
+    benchmark::DoNotOptimize(b.dlg.board.grid);
     benchmark::ClobberMemory();
   }
 }
@@ -100,8 +100,8 @@ void BM_CopyPassAndTurn_Level3(benchmark::State& state) {
   platform::Probe probe;
   probe.events.reserve(8);
   for (auto _ : state) {
-    CopyPass(b.dlg.grid, b.saved, b.dlg.columns, b.dlg.rows);
-    b.dlg.clearedCount = 0;
+    CopyPass(b.dlg.board.grid, b.saved, b.dlg.board.columns, b.dlg.board.rows);
+    b.dlg.board.clearedCount = 0;
     probe.events.clear();
     b.dlg.OnBoardClick(0, b.press);
     benchmark::ClobberMemory();
@@ -113,7 +113,7 @@ void BM_Deal_Level3(benchmark::State& state) {
   Level3 b;
   for (auto _ : state) {
     b.dlg.Deal();
-    benchmark::DoNotOptimize(b.dlg.grid);
+    benchmark::DoNotOptimize(b.dlg.board.grid);
   }
 }
 BENCHMARK(BM_Deal_Level3);

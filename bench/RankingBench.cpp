@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/GameDlg.h"
 #include "platform/Probe.h"
 #include "ranking/RankingFile.h"
+#include "ranking/RankingStore.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ class BenchFolder {
 };
 
 // Three full tables with the longest names, as large as the file gets.
-void FillFull(CGameDlg& dlg) {
+void FillFull(RankingStore& store) {
   for (int level = 0; level < 3; ++level) {
-    LevelRanking& t = dlg.rankings[level];
+    LevelRanking& t = store.rankings[level];
     for (int i = 0; i < LevelRanking::kMaxEntries; ++i) {
       InsertEntry(t, t.count, 999999 - level * 1000 - i,
                   std::string(29, static_cast<char>('a' + i)).c_str());
@@ -51,41 +51,42 @@ void FillFull(CGameDlg& dlg) {
 
 void BM_LoadRanking(benchmark::State& state) {
   BenchFolder folder;
-  CGameDlg dlg;
-  FillFull(dlg);
-  dlg.rankingPath = CString(folder.File("ranking.txt"));
+  RankingStore store;
+  FillFull(store);
+  store.rankingPath = CString(folder.File("ranking.txt"));
   platform::Probe probe;
-  dlg.SaveRanking();
+  store.SaveRanking();
   if (!folder.ok() || !probe.events.empty()) {
     state.SkipWithError("cannot write the file to load");
     return;
   }
   for (auto _ : state) {
-    dlg.LoadRanking();
-    benchmark::DoNotOptimize(dlg.rankings);
+    store.LoadRanking();
+    benchmark::DoNotOptimize(store.rankings);
   }
-  if (dlg.rankings[2].count != LevelRanking::kMaxEntries) state.SkipWithError("load lost entries");
+  if (store.rankings[2].count != LevelRanking::kMaxEntries)
+    state.SkipWithError("load lost entries");
 }
 
 void BM_SaveRanking(benchmark::State& state) {
   BenchFolder folder;
-  CGameDlg dlg;
-  FillFull(dlg);
-  dlg.rankingPath = CString(folder.File("ranking.txt"));
+  RankingStore store;
+  FillFull(store);
+  store.rankingPath = CString(folder.File("ranking.txt"));
   platform::Probe probe;  // a failed save shows here instead of a message box
   for (auto _ : state) {
-    dlg.SaveRanking();
+    store.SaveRanking();
   }
   if (!folder.ok() || !probe.events.empty()) state.SkipWithError("save failed");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(RankingFileBytes(dlg.rankings).size()));
+                          static_cast<std::int64_t>(RankingFileBytes(store.rankings).size()));
 }
 
 void BM_SaveFloor(benchmark::State& state) {
   BenchFolder folder;
-  CGameDlg dlg;
-  FillFull(dlg);
-  const std::string bytes = RankingFileBytes(dlg.rankings);
+  RankingStore store;
+  FillFull(store);
+  const std::string bytes = RankingFileBytes(store.rankings);
   const std::string path = folder.File("ranking.txt");
   const std::string temp = folder.File("ranking.txt.tmp");
   bool ok = folder.ok();

@@ -4,11 +4,7 @@
 CString CGameDlg::GetAccessibleName() const { return CString::Text("盤面"); }
 
 CString CGameDlg::GetAccessibleDescription() const {
-  int left = 0;
-  for (int c = 0; c < columns; ++c) {
-    for (int r = 0; r < rows; ++r) left += grid[c][r] != EMPTY ? 1 : 0;
-  }
   CString text;
-  text.Format(CString::Text("レベル %d、残り %d ブロック").c_str(), level, left);
+  text.Format(CString::Text("レベル %d、残り %d ブロック").c_str(), level, board.BlocksLeft());
   return text;
 }

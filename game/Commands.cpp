@@ -18,9 +18,10 @@ void CGameDlg::OnNewGame() {
 }
 
 void CGameDlg::OnHighScore() {
-  // The current level's table, in view mode; the dialog reads it through its parent.
+  // The current level's table, in view mode.
   CRankingDlg* dlg = new CRankingDlg(this);
-  dlg->SetEntryMode(0);
+  dlg->SetTable(store.Table(level));
+  dlg->SetEntryMode(false);
   dlg->SetLevel(level);
   dlg->DoModal();
   delete dlg;

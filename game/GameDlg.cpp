@@ -5,6 +5,9 @@
 #include "platform/Files.h"
 #include "platform/Menu.h"
 
+// The level menu, the board's block sizes and ranking.txt's tables count the same levels.
+static_assert(Board::kLevels == kLevelCount);
+
 BEGIN_MESSAGE_MAP(CGameDlg, CDialog)
 ON_WM_SYSCOMMAND()
 ON_WM_PAINT()
@@ -24,12 +27,7 @@ ON_COMMAND(ID_NEW_GAME, OnNewGame)
 ON_WM_INITMENUPOPUP()
 END_MESSAGE_MAP()
 
-CGameDlg::CGameDlg(CWnd* parent)
-    : CDialog(IDD, parent),
-      appIcon(::LoadIcon(IDR_MAINFRAME)),
-      paletteRed{255, 100, 255, 100},
-      paletteGreen{150, 255, 255, 255},
-      paletteBlue{150, 255, 100, 100} {}
+CGameDlg::CGameDlg(CWnd* parent) : CDialog(IDD, parent), appIcon(::LoadIcon(IDR_MAINFRAME)) {}
 
 CGameDlg::~CGameDlg() = default;
 
@@ -53,15 +51,15 @@ BOOL CGameDlg::OnInitDialog() {
   SetIcon(appIcon, TRUE);
   SetIcon(appIcon, FALSE);
 
-  FindRankingFile(CString(platform::ExecutablePath()));
-  LoadRanking();
+  store.FindRankingFile(CString(platform::ExecutablePath()));
+  store.LoadRanking();
 
   MeasureBoardArea();
 
-  for (int i = 0; i < 4; ++i) {
-    pens[i] =
-        new CPen(PS_SOLID, 1, RGB(paletteRed[i] - 10, paletteGreen[i] - 10, paletteBlue[i] - 10));
-    brushes[i] = new CBrush(RGB(paletteRed[i], paletteGreen[i], paletteBlue[i]));
+  for (int i = 0; i < Board::kColours; ++i) {
+    const BlockColour& c = kPalette[i];
+    pens[i] = new CPen(PS_SOLID, 1, RGB(c.red - 10, c.green - 10, c.blue - 10));
+    brushes[i] = new CBrush(RGB(c.red, c.green, c.blue));
   }
 
   Deal();
@@ -86,7 +84,7 @@ void CGameDlg::MeasureBoardArea() {
 }
 
 void CGameDlg::PostNcDestroy() {
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < Board::kColours; ++i) {
     delete pens[i];
     pens[i] = nullptr;
     delete brushes[i];
@@ -96,3 +94,10 @@ void CGameDlg::PostNcDestroy() {
 }
 
 HICON CGameDlg::OnQueryDragIcon() { return appIcon; }
+
+bool CGameDlg::HoldsDrawingTools() const {
+  for (int i = 0; i < Board::kColours; ++i) {
+    if (pens[i] || brushes[i]) return true;
+  }
+  return false;
+}

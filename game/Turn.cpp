@@ -1,43 +1,56 @@
-// One turn: a left-button press on the board.
+// The deal and one turn, a left-button press on the board: the pixels and tones of the rules
+// the board value keeps.
 #include "game/GameDlg.h"
+#include "platform/Clock.h"
 #include "platform/Effects.h"
+
+namespace {
+constexpr UINT kRepaint = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
+}
+
+void CGameDlg::Deal() {
+  if (const int size = Board::BlockSize(level); size > 0) {
+    cellWidth = cellHeight = size;
+  } else if (cellWidth <= 0 || cellHeight <= 0) {
+    // Another level keeps the block size it had; a first deal takes level 1's, so the
+    // division below always has a block to divide by.
+    cellWidth = cellHeight = Board::BlockSize(1);
+  }
+  // Seeded from the seconds clock: two deals within one second give the same board.
+  board.Deal(areaWidth / cellWidth, areaHeight / cellHeight,
+             static_cast<unsigned>(platform::CurrentTime()));
+}
 
 void CGameDlg::OnBoardClick(UINT, CPoint point) {
   // Truncating division: column 0 reaches cellWidth - 1 pixels left of the board, and
   // row 0 as far below it. Players are used to clicking there.
   const int column = (point.x - originX) / cellWidth;
   const int row = (originY - point.y) / cellHeight;
-  if (column < 0 || column >= columns || row < 0 || row >= rows) {
+  if (column < 0 || column >= board.columns || row < 0 || row >= board.rows) {
     Default();
     return;
   }
 
   Beep(50, 3);
-  const int colour = grid[column][row];
-  if (colour < 0) {
+  const int removed = board.RemoveAt(column, row);
+  if (removed == 0) {
     Default();
     return;
   }
-
-  grid[column][row] = EMPTY;
-  const int removed = RemoveGroup(column, row, colour) + 1;
-  clearedCount += removed;
-  if (removed > 3) {
+  if (removed >= Board::kScoringGroup) {
     Beep(25, 30);
-    score += removed * removed;
-    scoreText.Format("POINT: %d", score);
+    scoreText.Format("POINT: %d", board.score);
     UpdateData(FALSE);
   }
 
-  if (clearedCount == columns * rows) {
+  if (board.Cleared()) {
     // The score entry stands over the emptied board; the new deal comes once it is done.
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RedrawWindow(nullptr, nullptr, kRepaint);
     RecordScore();
     Deal();
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RedrawWindow(nullptr, nullptr, kRepaint);
     return;
   }
-  DropBlocks();
-  ShiftColumns();
-  RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  board.Settle();
+  RedrawWindow(nullptr, nullptr, kRepaint);
 }

@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+// ranking.txt holds one table for each of the game's levels 1, 2 and 3.
+inline constexpr int kLevelCount = 3;
+
 struct LevelRanking {
   static constexpr int kMaxEntries = 10;
   static constexpr int kNameSize = 30;  // 29 bytes of CP932 text and the zero byte

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/GameDlg.h"
-
 namespace {
 // The longest name the box takes, in bytes: six double-byte characters.
 constexpr int kNameBytes = 12;
@@ -31,7 +29,7 @@ BOOL CRankingDlg::OnInitDialog() {
   CDialog::OnInitDialog();
 
   CWnd* nameBox = GetDlgItem(IDC_PLAYER_NAME);
-  if (nameBox) nameBox->EnableWindow(entryMode != 0);
+  if (nameBox) nameBox->EnableWindow(entryMode);
 
   title.Format(CString::Text("レベル %d のランキング").c_str(), level);
   if (entryMode) {
@@ -46,18 +44,14 @@ BOOL CRankingDlg::OnInitDialog() {
   rankList.InsertColumn(1, CString::Text("得点").c_str(), LVCFMT_RIGHT, 50);
   rankList.InsertColumn(2, CString::Text("名前").c_str(), LVCFMT_LEFT, 120);
 
-  // The parent's table as it stands now; a parent that is not the main dialog, or a level
-  // outside 1 to 3, lists nothing.
-  auto* game = dynamic_cast<CGameDlg*>(GetParent());
-  if (game && level >= 1 && level <= 3) {
-    const LevelRanking& table = game->rankings[level - 1];
-    for (int i = 0; i < std::min(table.count, LevelRanking::kMaxEntries); ++i) {
+  if (table && level >= 1 && level <= kLevelCount) {
+    for (int i = 0; i < std::min(table->count, LevelRanking::kMaxEntries); ++i) {
       char text[16];
       std::snprintf(text, sizeof text, "%d", i + 1);
       rankList.InsertItem(i, text);
-      std::snprintf(text, sizeof text, "%d", table.scores[i]);
+      std::snprintf(text, sizeof text, "%d", table->scores[i]);
       rankList.SetItemText(i, 1, text);
-      const std::string name(table.names[i], strnlen(table.names[i], LevelRanking::kNameSize));
+      const std::string name(table->names[i], strnlen(table->names[i], LevelRanking::kNameSize));
       rankList.SetItemText(i, 2, name.c_str());
     }
   }

@@ -5,27 +5,31 @@
 #include "platform/CString.h"
 #include "platform/ListCtrl.h"
 #include "platform/Wnd.h"
+#include "ranking/LevelRanking.h"
 #include "res/resource.h"
 
 class CRankingDlg : public CDialog {
  public:
   static constexpr int IDD = IDD_RANKING;
 
-  // parent is the main dialog, whose tables the dialog lists.
+  // parent owns the dialog's window; the table comes through SetTable.
   explicit CRankingDlg(CWnd* parent = nullptr);
   ~CRankingDlg() override;
 
+  // The table the dialog lists, as it stands when the dialog opens; it is only read. Without
+  // one, or with a level outside 1 to 3, the list stays empty.
+  void SetTable(const LevelRanking* shown) { table = shown; }
   void SetLevel(int newLevel) { level = newLevel; }
-  void SetEntryMode(int mode) { entryMode = mode; }
+  // Entry mode: the name box is enabled and an empty name becomes "no name".
+  void SetEntryMode(bool entry) { entryMode = entry; }
 
   BOOL OnInitDialog() override;
 
-  // In the order of the dialog's declaration.
-  CListCtrl rankList;
+  // The texts the data exchange moves, the name typed in entry mode among them. An exchange
+  // that fails stops at the failing control, so DoDataExchange's order decides which of them
+  // a failed read leaves as they were.
   CString playerName;
   CString title;
-  int level = 0;
-  int entryMode = 0;
   CString message;
 
  protected:
@@ -33,4 +37,10 @@ class CRankingDlg : public CDialog {
   void OnOK() override;
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  CListCtrl rankList;
+  const LevelRanking* table = nullptr;
+  int level = 0;
+  bool entryMode = false;
 };

@@ -91,10 +91,10 @@ void AppendInt(std::string& out, int value) {
 
 }  // namespace
 
-std::string RankingFileBytes(const LevelRanking (&tables)[3]) {
+std::string RankingFileBytes(const LevelRanking (&tables)[kLevelCount]) {
   std::string out;
-  out.reserve(3 * (9 + LevelRanking::kMaxEntries * 48));
-  for (int level = 1; level <= 3; ++level) {
+  out.reserve(kLevelCount * (9 + LevelRanking::kMaxEntries * 48));
+  for (int level = 1; level <= kLevelCount; ++level) {
     const LevelRanking& table = tables[level - 1];
     out += "Level ";
     AppendInt(out, level);
@@ -112,7 +112,7 @@ std::string RankingFileBytes(const LevelRanking (&tables)[3]) {
   return out;
 }
 
-void ReadRankingTables(std::string_view bytes, LevelRanking (&tables)[3]) {
+void ReadRankingTables(std::string_view bytes, LevelRanking (&tables)[kLevelCount]) {
   for (LevelRanking& table : tables) table = LevelRanking{};
 
   PieceReader reader(bytes);
@@ -125,7 +125,7 @@ void ReadRankingTables(std::string_view bytes, LevelRanking (&tables)[3]) {
       // The sixth byte is passed over whatever it is; the number starts at the seventh.
       const char* p = piece + std::min<std::size_t>(6, length);
       current = ReadInt(p, piece + length).value_or(0);
-    } else if (current >= 1 && current <= 3) {
+    } else if (current >= 1 && current <= kLevelCount) {
       ReadEntry(tables[current - 1], piece, length);
     }
   }

@@ -8,6 +8,6 @@
 #include "ranking/LevelRanking.h"
 
 // The whole content of ranking.txt for the tables.
-std::string RankingFileBytes(const LevelRanking (&tables)[3]);
+std::string RankingFileBytes(const LevelRanking (&tables)[kLevelCount]);
 // Empties the tables, then fills them from the bytes of a ranking.txt.
-void ReadRankingTables(std::string_view bytes, LevelRanking (&tables)[3]);
+void ReadRankingTables(std::string_view bytes, LevelRanking (&tables)[kLevelCount]);

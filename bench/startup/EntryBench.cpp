@@ -93,26 +93,26 @@ LevelRanking TenEntries() {
 void BM_EntryDialogAfterTheLastPress(benchmark::State& state) {
   support::TempFolder tmp{"quellmar-entry-bench"};
   InMainDialog(state, [&](CGameDlg& dlg) {
-    dlg.rankingPath = CString(tmp / "ranking.txt");
+    dlg.store.rankingPath = CString(tmp / "ranking.txt");
     QWidget* client = platform::WidgetOf(dlg);
     const QPoint last(dlg.originX + dlg.cellWidth / 2, dlg.originY - dlg.cellHeight / 2);
     FirstPaint paint;
     platform::Probe probe;
     // The time from the press to the painted dialog, or empty when it did not come.
     auto once = [&]() -> std::optional<double> {
-      for (auto& column : dlg.grid) {
-        for (auto& cell : column) cell = CGameDlg::EMPTY;
+      for (auto& column : dlg.board.grid) {
+        for (auto& cell : column) cell = Board::EMPTY;
       }
-      dlg.grid[0][0] = 1;
-      dlg.clearedCount = dlg.columns * dlg.rows - 1;
-      dlg.rankings[0] = TenEntries();
-      dlg.score = 5000;
+      dlg.board.grid[0][0] = 1;
+      dlg.board.clearedCount = dlg.board.columns * dlg.board.rows - 1;
+      dlg.store.rankings[0] = TenEntries();
+      dlg.board.score = 5000;
       probe.events.clear();
       paint.Reset();
       const auto start = Clock::now();
       // The press takes the player's route: the widget, the message map, OnBoardClick.
       QTest::mouseClick(client, Qt::LeftButton, {}, last);
-      if (!paint.at || dlg.rankings[0].scores[0] != 5000) return std::nullopt;
+      if (!paint.at || dlg.store.rankings[0].scores[0] != 5000) return std::nullopt;
       return std::chrono::duration<double>(*paint.at - start).count();
     };
     once();  // warms the caches of fonts and styles, as a first run of the floor does

@@ -34,26 +34,29 @@
 
 namespace {
 
-using Grid = decltype(CGameDlg::grid);
+using Grid = decltype(Board::grid);
 
 // A deal from a fixed seed, so every run plays the same turn on the same board.
 void FixedDeal(CGameDlg& dlg) {
   std::mt19937 rng(20240611);
-  for (int c = 0; c < dlg.columns; ++c) {
-    for (int r = 0; r < dlg.rows; ++r) dlg.grid[c][r] = static_cast<std::int16_t>(rng() % 4);
+  for (int c = 0; c < dlg.board.columns; ++c) {
+    for (int r = 0; r < dlg.board.rows; ++r)
+      dlg.board.grid[c][r] = static_cast<std::int16_t>(rng() % 4);
   }
 }
 
 int GroupSize(const CGameDlg& dlg, int column, int row) {
-  std::vector<bool> seen(static_cast<std::size_t>(dlg.columns * dlg.rows));
+  std::vector<bool> seen(static_cast<std::size_t>(dlg.board.columns * dlg.board.rows));
   std::vector<std::pair<int, int>> todo{{column, row}};
-  const int colour = dlg.grid[column][row];
+  const int colour = dlg.board.grid[column][row];
   int size = 0;
   while (!todo.empty()) {
     const auto [c, r] = todo.back();
     todo.pop_back();
-    if (c < 0 || r < 0 || c >= dlg.columns || r >= dlg.rows || dlg.grid[c][r] != colour) continue;
-    const std::size_t at = static_cast<std::size_t>(c * dlg.rows + r);
+    if (c < 0 || r < 0 || c >= dlg.board.columns || r >= dlg.board.rows ||
+        dlg.board.grid[c][r] != colour)
+      continue;
+    const std::size_t at = static_cast<std::size_t>(c * dlg.board.rows + r);
     if (seen[at]) continue;
     seen[at] = true;
     ++size;
@@ -74,8 +77,8 @@ QPoint CentreOf(const CGameDlg& dlg, const Target& t) {
 
 Target LargestGroup(const CGameDlg& dlg) {
   Target best;
-  for (int c = 0; c < dlg.columns; ++c) {
-    for (int r = 0; r < dlg.rows; ++r) {
+  for (int c = 0; c < dlg.board.columns; ++c) {
+    for (int r = 0; r < dlg.board.rows; ++r) {
       const int n = GroupSize(dlg, c, r);
       if (n > best.size) best = {c, r, n};
     }
@@ -85,8 +88,8 @@ Target LargestGroup(const CGameDlg& dlg) {
 
 // A group that does not score: the first of one to three blocks.
 Target SmallGroup(const CGameDlg& dlg) {
-  for (int c = 0; c < dlg.columns; ++c) {
-    for (int r = 0; r < dlg.rows; ++r) {
+  for (int c = 0; c < dlg.board.columns; ++c) {
+    for (int r = 0; r < dlg.board.rows; ++r) {
       const int n = GroupSize(dlg, c, r);
       if (n < 4) return {c, r, n};
     }
@@ -135,7 +138,7 @@ void BM_TurnWithRepaint(benchmark::State& state) {
       return;
     }
     Grid board;
-    std::memcpy(board, dlg.grid, sizeof board);
+    std::memcpy(board, dlg.board.grid, sizeof board);
     const QPoint centre = CentreOf(dlg, t);
     const std::string points = "POINT: " + std::to_string(t.size * t.size);
     const std::vector<platform::Event> expected{
@@ -154,13 +157,13 @@ void BM_TurnWithRepaint(benchmark::State& state) {
         state.SkipWithError("the turn's repaint did not paint");
         break;
       }
-      if (dlg.clearedCount != t.size || probe.events != expected) {
+      if (dlg.board.clearedCount != t.size || probe.events != expected) {
         state.SkipWithError("the click did not play the turn it was meant to");
         break;
       }
-      std::memcpy(dlg.grid, board, sizeof board);
-      dlg.clearedCount = 0;
-      dlg.score = 0;
+      std::memcpy(dlg.board.grid, board, sizeof board);
+      dlg.board.clearedCount = 0;
+      dlg.board.score = 0;
       probe.events.clear();
       state.ResumeTiming();
     }
@@ -172,7 +175,7 @@ void BM_BareRepaint(benchmark::State& state) {
   InDialog(state, [&](CGameDlg& dlg) {
     FixedDeal(dlg);
     Grid board;
-    std::memcpy(board, dlg.grid, sizeof board);
+    std::memcpy(board, dlg.board.grid, sizeof board);
     const std::vector<platform::Event> expected{
         platform::RepaintEvent(RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW)};
     PaintCounter paints(platform::WidgetOf(dlg));
@@ -190,7 +193,7 @@ void BM_BareRepaint(benchmark::State& state) {
         state.SkipWithError("the repaint was not asked for");
         break;
       }
-      std::memcpy(dlg.grid, board, sizeof board);
+      std::memcpy(dlg.board.grid, board, sizeof board);
       probe.events.clear();
       state.ResumeTiming();
     }
@@ -221,7 +224,7 @@ void BM_TurnWithTones(benchmark::State& state) {
       return;
     }
     Grid board;
-    std::memcpy(board, dlg.grid, sizeof board);
+    std::memcpy(board, dlg.board.grid, sizeof board);
     const QPoint centre = CentreOf(dlg, t);
     QWidget* client = platform::WidgetOf(dlg);
     PaintCounter paints(client);
@@ -243,13 +246,13 @@ void BM_TurnWithTones(benchmark::State& state) {
         state.SkipWithError("the turn's repaint did not paint");
         break;
       }
-      if (dlg.clearedCount != t.size || dlg.score != (scoring ? t.size * t.size : 0)) {
+      if (dlg.board.clearedCount != t.size || dlg.board.score != (scoring ? t.size * t.size : 0)) {
         state.SkipWithError("the click did not play the turn it was meant to");
         break;
       }
-      std::memcpy(dlg.grid, board, sizeof board);
-      dlg.clearedCount = 0;
-      dlg.score = 0;
+      std::memcpy(dlg.board.grid, board, sizeof board);
+      dlg.board.clearedCount = 0;
+      dlg.board.score = 0;
       // The next press at another moment of the sink's cycle.
       pause = pause * 1103515245 + 12345;
       std::this_thread::sleep_for(std::chrono::microseconds(20000 + pause % 10000));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/Board.h"
 #include "tests/game/Board.h"
 
 namespace {
@@ -21,12 +22,12 @@ class RemoveGroupTest : public testing::TestWithParam<RemoveCase> {};
 
 TEST_P(RemoveGroupTest, EmptiesTheWholeGroupAndCountsAllButTheStart) {
   const RemoveCase& tc = GetParam();
-  CGameDlg dlg;
-  testboard::Set(dlg, tc.before);
-  int colour = dlg.grid[tc.column][tc.row];
-  dlg.grid[tc.column][tc.row] = CGameDlg::EMPTY;
-  EXPECT_EQ(dlg.RemoveGroup(tc.column, tc.row, colour), tc.returned);
-  EXPECT_EQ(testboard::Get(dlg), tc.after);
+  Board board;
+  testboard::Set(board, tc.before);
+  int colour = board.grid[tc.column][tc.row];
+  board.grid[tc.column][tc.row] = Board::EMPTY;
+  EXPECT_EQ(board.RemoveGroup(tc.column, tc.row, colour), tc.returned);
+  EXPECT_EQ(testboard::Get(board), tc.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,30 +52,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RemoveGroup, NeverReadsOrTouchesCellsOutsideThePlayArea) {
-  CGameDlg dlg;
+  Board board;
   // A leftover of a larger deal: colour 0 everywhere, also beyond the 2 x 2 board.
-  for (auto& column : dlg.grid) {
+  for (auto& column : board.grid) {
     for (auto& cell : column) cell = 0;
   }
-  dlg.columns = 2;
-  dlg.rows = 2;
-  dlg.grid[0][0] = CGameDlg::EMPTY;
-  EXPECT_EQ(dlg.RemoveGroup(0, 0, 0), 3);
-  EXPECT_EQ(dlg.grid[2][0], 0);
-  EXPECT_EQ(dlg.grid[0][2], 0);
-  EXPECT_EQ(dlg.grid[2][2], 0);
+  board.columns = 2;
+  board.rows = 2;
+  board.grid[0][0] = Board::EMPTY;
+  EXPECT_EQ(board.RemoveGroup(0, 0, 0), 3);
+  EXPECT_EQ(board.grid[2][0], 0);
+  EXPECT_EQ(board.grid[0][2], 0);
+  EXPECT_EQ(board.grid[2][2], 0);
 }
 
 TEST(RemoveGroup, ClearsAFullGridOfOneColourInOneCall) {
-  CGameDlg dlg;
-  dlg.columns = dlg.rows = CGameDlg::kGridSize;
-  for (auto& column : dlg.grid) {
+  Board board;
+  board.columns = board.rows = Board::kGridSize;
+  for (auto& column : board.grid) {
     for (auto& cell : column) cell = 3;
   }
-  dlg.grid[25][25] = CGameDlg::EMPTY;
-  EXPECT_EQ(dlg.RemoveGroup(25, 25, 3), 2499);
-  for (auto& column : dlg.grid) {
-    for (auto cell : column) ASSERT_EQ(cell, CGameDlg::EMPTY);
+  board.grid[25][25] = Board::EMPTY;
+  EXPECT_EQ(board.RemoveGroup(25, 25, 3), 2499);
+  for (auto& column : board.grid) {
+    for (auto cell : column) ASSERT_EQ(cell, Board::EMPTY);
   }
 }
 
@@ -90,12 +91,16 @@ class SettleTest : public testing::TestWithParam<SettleCase> {};
 
 TEST_P(SettleTest, DropThenShift) {
   const SettleCase& tc = GetParam();
-  CGameDlg dlg;
-  testboard::Set(dlg, tc.before);
-  dlg.DropBlocks();
-  EXPECT_EQ(testboard::Get(dlg), tc.afterDrop);
-  dlg.ShiftColumns();
-  EXPECT_EQ(testboard::Get(dlg), tc.afterShift);
+  Board board;
+  testboard::Set(board, tc.before);
+  board.DropBlocks();
+  EXPECT_EQ(testboard::Get(board), tc.afterDrop);
+  board.ShiftColumns();
+  EXPECT_EQ(testboard::Get(board), tc.afterShift);
+  Board settled;
+  testboard::Set(settled, tc.before);
+  settled.Settle();
+  EXPECT_EQ(testboard::Get(settled), tc.afterShift);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,14 +127,60 @@ INSTANTIATE_TEST_SUITE_P(
         SettleCase{"EmptyBoardUnchanged", {"...", "..."}, {"...", "..."}, {"...", "..."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The rule of one press on a cell: the group goes, a group of four or more scores the square
+// of its size, and the blocks are left where they were for the settling.
+struct PressCase {
+  const char* name;
+  Rows before;
+  int column, row;
+  int removed, score, clearedCount;
+  bool cleared;
+  Rows after;
+  friend void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RemoveAtTest : public testing::TestWithParam<PressCase> {};
+
+TEST_P(RemoveAtTest, RemovesTheGroupScoresItAndCountsTheClearedBlocks) {
+  const PressCase& tc = GetParam();
+  Board board;
+  testboard::Set(board, tc.before);
+  board.score = 9;
+  board.clearedCount = board.columns * board.rows - board.BlocksLeft();
+  EXPECT_EQ(board.RemoveAt(tc.column, tc.row), tc.removed);
+  EXPECT_EQ(board.score, tc.score);
+  EXPECT_EQ(board.clearedCount, tc.clearedCount);
+  EXPECT_EQ(board.Cleared(), tc.cleared);
+  EXPECT_EQ(testboard::Get(board), tc.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoveAtTest,
+    testing::Values(
+        PressCase{"EmptyCellChangesNothing", {"1..", "20."}, 2, 0, 0, 9, 3, false, {"1..", "20."}},
+        PressCase{"ThreeBlocksScoreNothing", {"0.1", "001"}, 0, 1, 3, 9, 4, false, {"..1", "..1"}},
+        PressCase{
+            "FourBlocksScoreSixteen", {"0.12", "0002"}, 1, 0, 4, 25, 5, false, {"..12", "...2"}},
+        PressCase{"LastSmallGroupClearsTheBoard", {"3.", "33"}, 0, 0, 3, 9, 4, true, {"..", ".."}},
+        PressCase{"SixBlocksScoreThirtySix",
+                  {"22", "22", "22"},
+                  1,
+                  2,
+                  6,
+                  45,
+                  6,
+                  true,
+                  {"..", "..", ".."}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(MoveColumn, CopiesOnlyTheRowsInPlayAndEmptiesTheSource) {
-  CGameDlg dlg;
-  testboard::Set(dlg, {"..1", "..2"});
-  dlg.grid[2][2] = 3;  // above the play area: not moved
-  dlg.MoveColumn(0, 2);
-  EXPECT_EQ(testboard::Get(dlg), (Rows{"1..", "2.."}));
-  EXPECT_EQ(dlg.grid[0][2], 0);
-  EXPECT_EQ(dlg.grid[2][2], 3);
+  Board board;
+  testboard::Set(board, {"..1", "..2"});
+  board.grid[2][2] = 3;  // above the play area: not moved
+  board.MoveColumn(0, 2);
+  EXPECT_EQ(testboard::Get(board), (Rows{"1..", "2.."}));
+  EXPECT_EQ(board.grid[0][2], 0);
+  EXPECT_EQ(board.grid[2][2], 3);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // repaints and the default handling.
 #include <gtest/gtest.h>
 
+#include "game/GameDlg.h"
 #include "platform/Menu.h"
 #include "platform/Probe.h"
 #include "tests/game/Board.h"
@@ -49,11 +50,11 @@ TEST_P(LevelChange, DealsAtTheNewBlockSizeOrLeavesTheGameAlone) {
   dlg.level = c.from;
   dlg.Deal();
   // A game in progress: a removed block, some score and a score line.
-  dlg.grid[0][0] = CGameDlg::EMPTY;
-  dlg.clearedCount = 1;
-  dlg.score = 16;
+  dlg.board.grid[0][0] = Board::EMPTY;
+  dlg.board.clearedCount = 1;
+  dlg.board.score = 16;
   dlg.scoreText = "POINT: 16";
-  const auto before = testboard::Get(dlg);
+  const auto before = testboard::Get(dlg.board);
   probe.events.clear();
 
   Command(ID_LEVEL1 + static_cast<UINT>(c.to) - 1);
@@ -62,18 +63,18 @@ TEST_P(LevelChange, DealsAtTheNewBlockSizeOrLeavesTheGameAlone) {
   EXPECT_EQ(dlg.scoreText, CString("POINT: 16"));
   if (!c.deals) {
     EXPECT_EQ(probe.events, Events{}) << "no deal and no repaint";
-    EXPECT_EQ(testboard::Get(dlg), before);
-    EXPECT_EQ(dlg.score, 16);
-    EXPECT_EQ(dlg.clearedCount, 1);
+    EXPECT_EQ(testboard::Get(dlg.board), before);
+    EXPECT_EQ(dlg.board.score, 16);
+    EXPECT_EQ(dlg.board.clearedCount, 1);
     return;
   }
   EXPECT_EQ(probe.events, Events{RepaintEvent(kRepaint)});
   EXPECT_EQ(dlg.cellWidth, c.cell);
-  EXPECT_EQ(dlg.columns, c.columns);
-  EXPECT_EQ(dlg.rows, c.rows);
-  EXPECT_EQ(dlg.score, 0);
-  EXPECT_EQ(dlg.clearedCount, 0);
-  for (const std::string& row : testboard::Get(dlg)) {
+  EXPECT_EQ(dlg.board.columns, c.columns);
+  EXPECT_EQ(dlg.board.rows, c.rows);
+  EXPECT_EQ(dlg.board.score, 0);
+  EXPECT_EQ(dlg.board.clearedCount, 0);
+  for (const std::string& row : testboard::Get(dlg.board)) {
     EXPECT_EQ(row.find('.'), std::string::npos) << "a full new board";
   }
 }
@@ -87,9 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Commands, NewGameDealsAgainAtTheSameLevelAndKeepsTheScoreLine) {
   dlg.level = 2;
   dlg.Deal();
-  for (int c = 0; c < dlg.columns; ++c) dlg.grid[c][0] = CGameDlg::EMPTY;
-  dlg.clearedCount = dlg.columns;
-  dlg.score = 400;
+  for (int c = 0; c < dlg.board.columns; ++c) dlg.board.grid[c][0] = Board::EMPTY;
+  dlg.board.clearedCount = dlg.board.columns;
+  dlg.board.score = 400;
   dlg.scoreText = "POINT: 400";
   probe.events.clear();
 
@@ -98,10 +99,10 @@ TEST_F(Commands, NewGameDealsAgainAtTheSameLevelAndKeepsTheScoreLine) {
   EXPECT_EQ(probe.events, Events{RepaintEvent(kRepaint)});
   EXPECT_EQ(dlg.level, 2);
   EXPECT_EQ(dlg.cellWidth, 20);
-  EXPECT_EQ(dlg.score, 0);
-  EXPECT_EQ(dlg.clearedCount, 0);
+  EXPECT_EQ(dlg.board.score, 0);
+  EXPECT_EQ(dlg.board.clearedCount, 0);
   EXPECT_EQ(dlg.scoreText, CString("POINT: 400"));
-  for (int c = 0; c < dlg.columns; ++c) EXPECT_NE(dlg.grid[c][0], CGameDlg::EMPTY) << c;
+  for (int c = 0; c < dlg.board.columns; ++c) EXPECT_NE(dlg.board.grid[c][0], Board::EMPTY) << c;
 }
 
 TEST_F(Commands, TheWalkChecksExactlyTheCurrentLevelAndEnablesEveryItemWithAHandler) {

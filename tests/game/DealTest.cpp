@@ -1,149 +1,99 @@
+// The deal of the board value: its size, the draws from the seed, and what it leaves alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
-#include "game/GameDlg.h"
-#include "platform/Clock.h"
+#include "game/Board.h"
 #include "tests/game/Board.h"
 
 namespace {
 
-void Fill(CGameDlg& dlg, std::int16_t value) {
-  for (auto& column : dlg.grid) {
+void Fill(Board& board, std::int16_t value) {
+  for (auto& column : board.grid) {
     for (auto& cell : column) cell = value;
   }
 }
 
+TEST(BlockSize, SmallerBlocksAtEachLevelAndNoneOutsideThem) {
+  const std::pair<int, int> cases[] = {{1, 25}, {2, 20}, {3, 15}, {0, 0}, {4, 0}, {-1, 0}};
+  for (const auto& [level, size] : cases) EXPECT_EQ(Board::BlockSize(level), size) << level;
+}
+
 struct SizeCase {
-  int level, width, height;
-  int cell, columns, rows;
+  int askedColumns, askedRows;
+  int columns, rows;
   friend void PrintTo(const SizeCase& c, std::ostream* os) {
-    *os << "level " << c.level << ", " << c.width << "x" << c.height;
+    *os << c.askedColumns << "x" << c.askedRows;
   }
 };
 
-class DealSizeTest : public testing::TestWithParam<SizeCase> {};
+class BoardDealSize : public testing::TestWithParam<SizeCase> {};
 
-TEST_P(DealSizeTest, SizesTheBoardFromLevelAndArea) {
+TEST_P(BoardDealSize, FillsTheBoardWithColoursAndWritesNothingBeyondIt) {
   const SizeCase& tc = GetParam();
-  CGameDlg dlg;
-  dlg.level = tc.level;
-  dlg.areaWidth = tc.width;
-  dlg.areaHeight = tc.height;
-  Fill(dlg, 7);
-  dlg.Deal();
-  EXPECT_EQ(dlg.cellWidth, tc.cell);
-  EXPECT_EQ(dlg.cellHeight, tc.cell);
-  EXPECT_EQ(dlg.columns, tc.columns);
-  EXPECT_EQ(dlg.rows, tc.rows);
-  for (int c = 0; c < CGameDlg::kGridSize; ++c) {
-    for (int r = 0; r < CGameDlg::kGridSize; ++r) {
+  Board board;
+  Fill(board, 7);
+  board.Deal(tc.askedColumns, tc.askedRows, 1);
+  EXPECT_EQ(board.columns, tc.columns);
+  EXPECT_EQ(board.rows, tc.rows);
+  for (int c = 0; c < Board::kGridSize; ++c) {
+    for (int r = 0; r < Board::kGridSize; ++r) {
       if (c < tc.columns && r < tc.rows) {
-        ASSERT_TRUE(dlg.grid[c][r] >= 0 && dlg.grid[c][r] <= 3) << c << "," << r;
+        ASSERT_TRUE(board.grid[c][r] >= 0 && board.grid[c][r] < Board::kColours) << c << "," << r;
       } else {
-        ASSERT_EQ(dlg.grid[c][r], 7) << "cell outside the board was written: " << c << "," << r;
+        ASSERT_EQ(board.grid[c][r], 7) << "cell outside the board was written: " << c << "," << r;
       }
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DealSizeTest,
-    testing::Values(SizeCase{1, 505, 313, 25, 20, 12}, SizeCase{2, 505, 313, 20, 25, 15},
-                    SizeCase{3, 505, 313, 15, 33, 20}, SizeCase{1, 24, 24, 25, 0, 0},
-                    SizeCase{3, 2000, 800, 15, 50, 50}, SizeCase{1, 1300, 100, 25, 50, 4}));
+INSTANTIATE_TEST_SUITE_P(Cases, BoardDealSize,
+                         testing::Values(SizeCase{20, 12, 20, 12}, SizeCase{0, 0, 0, 0},
+                                         SizeCase{133, 53, 50, 50}, SizeCase{52, 4, 50, 4},
+                                         SizeCase{50, 50, 50, 50}));
 
-TEST(Deal, DrawsOncePerCellColumnByColumnFromTheSecondsClock) {
-  platform::FixedClock clock(1'700'000'000);
-  CGameDlg dlg;
-  dlg.areaWidth = 505;
-  dlg.areaHeight = 313;
-  dlg.Deal();
-
+TEST(BoardDeal, DrawsOncePerCellColumnByColumnFromTheSeed) {
+  Board board;
+  board.Deal(33, 20, 1'700'000'000u);
   std::srand(1'700'000'000u);
-  for (int c = 0; c < dlg.columns; ++c) {
-    for (int r = 0; r < dlg.rows; ++r) {
-      ASSERT_EQ(dlg.grid[c][r], std::rand() % 4) << c << "," << r;
+  for (int c = 0; c < board.columns; ++c) {
+    for (int r = 0; r < board.rows; ++r) {
+      ASSERT_EQ(board.grid[c][r], std::rand() % 4) << c << "," << r;
     }
   }
 }
 
-TEST(Deal, SameSecondSameBoardAndAnotherSecondAnotherBoard) {
-  platform::FixedClock clock(1'000);
-  CGameDlg dlg;
-  dlg.areaWidth = 505;
-  dlg.areaHeight = 313;
-  dlg.Deal();
-  auto first = testboard::Get(dlg);
+TEST(BoardDeal, SameSeedSameBoardAndAnotherSeedAnotherBoard) {
+  Board board;
+  board.Deal(20, 12, 1'000);
+  const auto first = testboard::Get(board);
   std::rand();  // draws between deals do not matter: every deal reseeds
-  dlg.Deal();
-  EXPECT_EQ(testboard::Get(dlg), first);
-  clock.Set(1'001);
-  dlg.Deal();
-  EXPECT_NE(testboard::Get(dlg), first);
+  board.Deal(20, 12, 1'000);
+  EXPECT_EQ(testboard::Get(board), first);
+  board.Deal(20, 12, 1'001);
+  EXPECT_NE(testboard::Get(board), first);
 }
 
-TEST(Deal, StartsANewGameAndKeepsLevelAreaOriginAndScoreLine) {
-  platform::FixedClock clock(5);
-  CGameDlg dlg;
-  dlg.level = 2;
-  dlg.originX = 26;
-  dlg.originY = 342;
-  dlg.areaWidth = 505;
-  dlg.areaHeight = 313;
-  dlg.score = 400;
-  dlg.clearedCount = 30;
-  dlg.scoreText = "POINT: 400";
-  dlg.Deal();
-  EXPECT_EQ(dlg.score, 0);
-  EXPECT_EQ(dlg.clearedCount, 0);
-  EXPECT_EQ(dlg.scoreText, CString("POINT: 400"));
-  EXPECT_EQ(dlg.level, 2);
-  EXPECT_EQ(dlg.originX, 26);
-  EXPECT_EQ(dlg.originY, 342);
-  EXPECT_EQ(dlg.areaWidth, 505);
-  EXPECT_EQ(dlg.areaHeight, 313);
+TEST(BoardDeal, StartsANewGame) {
+  Board board;
+  board.score = 400;
+  board.clearedCount = 30;
+  board.Deal(20, 12, 5);
+  EXPECT_EQ(board.score, 0);
+  EXPECT_EQ(board.clearedCount, 0);
+  EXPECT_FALSE(board.Cleared());
+  EXPECT_EQ(board.BlocksLeft(), 240);
 }
 
-TEST(Deal, SmallerBlocksThenLargerLeaveTheOldColoursBeyondTheBoard) {
-  platform::FixedClock clock(42);
-  CGameDlg dlg;
-  dlg.areaWidth = 505;
-  dlg.areaHeight = 313;
-  dlg.level = 3;
-  dlg.Deal();
-  CGameDlg level3Copy;
-  std::copy(&dlg.grid[0][0], &dlg.grid[0][0] + 2500, &level3Copy.grid[0][0]);
-  clock.Set(43);
-  dlg.level = 1;
-  dlg.Deal();
-  EXPECT_EQ(dlg.grid[32][19], level3Copy.grid[32][19]);
-  EXPECT_EQ(dlg.grid[20][0], level3Copy.grid[20][0]);
-  EXPECT_EQ(dlg.grid[0][12], level3Copy.grid[0][12]);
-}
-
-TEST(Deal, AnUnknownLevelKeepsTheBlockSize) {
-  CGameDlg dlg;
-  dlg.areaWidth = 505;
-  dlg.areaHeight = 313;
-  dlg.Deal();
-  dlg.level = 4;
-  dlg.Deal();
-  EXPECT_EQ(dlg.cellWidth, 25);
-  EXPECT_EQ(dlg.columns, 20);
-}
-
-TEST(Deal, AnUnknownLevelOnTheFirstDealStillHasABlockSize) {
-  for (int level : {0, 4, -1}) {
-    CGameDlg dlg;
-    dlg.areaWidth = 505;
-    dlg.areaHeight = 313;
-    dlg.level = level;
-    dlg.Deal();  // no block size yet: must not divide by zero
-    EXPECT_GT(dlg.cellWidth, 0) << level;
-    EXPECT_EQ(dlg.columns, 505 / dlg.cellWidth) << level;
-    EXPECT_EQ(dlg.rows, 313 / dlg.cellHeight) << level;
-  }
+TEST(BoardDeal, ASmallerBoardAfterALargerLeavesTheOldColoursBeyondIt) {
+  Board board;
+  board.Deal(33, 20, 42);
+  Board larger = board;
+  board.Deal(20, 12, 43);
+  EXPECT_EQ(board.grid[32][19], larger.grid[32][19]);
+  EXPECT_EQ(board.grid[20][0], larger.grid[20][0]);
+  EXPECT_EQ(board.grid[0][12], larger.grid[0][12]);
 }
 
 }  // namespace

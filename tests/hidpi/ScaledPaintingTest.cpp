@@ -15,11 +15,13 @@ namespace {
 
 constexpr int kScale = 2;
 
-QRgb Fill(const CGameDlg& d, int v) {
-  return qRgb(d.paletteRed[v], d.paletteGreen[v], d.paletteBlue[v]);
+QRgb Fill(const CGameDlg&, int v) {
+  const BlockColour& c = CGameDlg::kPalette[v];
+  return qRgb(c.red, c.green, c.blue);
 }
-QRgb Outline(const CGameDlg& d, int v) {
-  return qRgb(d.paletteRed[v] - 10, d.paletteGreen[v] - 10, d.paletteBlue[v] - 10);
+QRgb Outline(const CGameDlg&, int v) {
+  const BlockColour& c = CGameDlg::kPalette[v];
+  return qRgb(c.red - 10, c.green - 10, c.blue - 10);
 }
 
 // The client area as device pixels.
@@ -47,10 +49,10 @@ TEST_P(ScaledBoard, EachBlockCoversItsDevicePixelsWithATwoPixelOutline) {
     dlg.level = want.level;
     dlg.Deal();
     ASSERT_EQ(dlg.cellWidth, want.cell);
-    ASSERT_EQ(dlg.columns, want.columns);
-    ASSERT_EQ(dlg.rows, want.rows);
+    ASSERT_EQ(dlg.board.columns, want.columns);
+    ASSERT_EQ(dlg.board.rows, want.rows);
     // One hole, so that the background between blocks is checked too.
-    dlg.grid[1][0] = CGameDlg::EMPTY;
+    dlg.board.grid[1][0] = Board::EMPTY;
     dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     const QImage img = Shot(dlg);
     ASSERT_EQ(img.size(), QSize(560 * kScale, 396 * kScale));
@@ -59,9 +61,9 @@ TEST_P(ScaledBoard, EachBlockCoversItsDevicePixelsWithATwoPixelOutline) {
     const int left = kScale * dlg.originX;
     const int bottom = kScale * dlg.originY;  // one past the lowest device row
     const int cell = kScale * dlg.cellWidth;
-    for (int c = 0; c < dlg.columns; ++c) {
-      for (int r = 0; r < dlg.rows; ++r) {
-        const int v = dlg.grid[c][r];
+    for (int c = 0; c < dlg.board.columns; ++c) {
+      for (int r = 0; r < dlg.board.rows; ++r) {
+        const int v = dlg.board.grid[c][r];
         const int x0 = left + cell * c;
         const int y0 = bottom - cell * (r + 1);
         for (int dy = 0; dy < cell; ++dy) {
@@ -85,7 +87,7 @@ TEST_P(ScaledBoard, EachBlockCoversItsDevicePixelsWithATwoPixelOutline) {
       }
       return false;
     };
-    const int right = left + cell * dlg.columns, top = bottom - cell * dlg.rows;
+    const int right = left + cell * dlg.board.columns, top = bottom - cell * dlg.board.rows;
     EXPECT_EQ(QSize(right - left, bottom - top),
               QSize(kScale * want.cell * want.columns, kScale * want.cell * want.rows));
     for (int y = top - 1; y <= bottom; ++y) {

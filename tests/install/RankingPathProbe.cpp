@@ -11,11 +11,11 @@
 
 int main(int argc, char** argv) {
   CGameDlg game;
-  game.FindRankingFile(CString(platform::ExecutablePath()));
-  const std::string& path = game.besideRankingPath.bytes();
+  game.store.FindRankingFile(CString(platform::ExecutablePath()));
+  const std::string& path = game.store.besideRankingPath.bytes();
   std::fwrite(path.data(), 1, path.size(), stdout);
   if (argc > 1 && std::string(argv[1]) == "enter") {
-    game.LoadRanking();
+    game.store.LoadRanking();
     platform::Probe probe;
     game.EnterScore(1, 123, "FOUND");
     for (const platform::Event& e : probe.events)

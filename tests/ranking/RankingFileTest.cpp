@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "game/GameDlg.h"
 #include "platform/Effects.h"
 #include "platform/Probe.h"
 #include "ranking/RankingFile.h"
+#include "ranking/RankingStore.h"
 #include "tests/ranking/Tables.h"
 #include "tests/ranking/TestFiles.h"
 
@@ -63,7 +63,7 @@ std::string Serialize(const std::vector<platform::Event>& events) {
 }
 
 // Three full tables whose lines are as long as a table allows, with the awkward names.
-void FillFull(CGameDlg& dlg) {
+void FillFull(RankingStore& store) {
   const std::string hiragana29 =
       "\x82\xA0\x82\xA2\x82\xA4\x82\xA6\x82\xA8\x82\xA9\x82\xAB"
       "\x82\xAD\x82\xAF\x82\xB1\x82\xB3\x82\xB5\x82\xB7\x82\xB9z";
@@ -84,19 +84,19 @@ void FillFull(CGameDlg& dlg) {
           level == 2 ? (i % 2 ? INT_MIN + i : INT_MAX - i) : 100000 * (level + 1) - i * 777;
       entries.push_back({score, level == 0 ? odd[i] : std::string(29, static_cast<char>('a' + i))});
     }
-    dlg.rankings[level] = tables::Make(entries);
+    store.rankings[level] = tables::Make(entries);
   }
 }
 
 // Empty when the tables are still those FillFull gives, else what differs.
-std::string ChangedFromFull(const CGameDlg& dlg) {
-  CGameDlg full;
+std::string ChangedFromFull(const RankingStore& store) {
+  RankingStore full;
   FillFull(full);
   std::string changes;
   for (int i = 0; i < 3; ++i) {
-    if (Describe(dlg.rankings[i]) != Describe(full.rankings[i])) {
+    if (Describe(store.rankings[i]) != Describe(full.rankings[i])) {
       changes +=
-          "level "s + std::to_string(i + 1) + " changed: "s + Describe(dlg.rankings[i]) + "\n";
+          "level "s + std::to_string(i + 1) + " changed: "s + Describe(store.rankings[i]) + "\n";
     }
   }
   return changes;
@@ -104,10 +104,10 @@ std::string ChangedFromFull(const CGameDlg& dlg) {
 
 class RankingFile : public ::testing::Test {
  protected:
-  RankingFile() { dlg.rankingPath = CString(path); }
+  RankingFile() { store.rankingPath = CString(path); }
 
   // Junk in every slot, so a slot that loading should have cleared shows.
-  static void Soil(CGameDlg& d) {
+  static void Soil(RankingStore& d) {
     for (LevelRanking& t : d.rankings) {
       t.count = 7;
       for (int i = 0; i < LevelRanking::kMaxEntries; ++i) {
@@ -117,40 +117,40 @@ class RankingFile : public ::testing::Test {
     }
   }
 
-  void ExpectTables(const CGameDlg& d, const std::vector<Entry>& l1, const std::vector<Entry>& l2,
-                    const std::vector<Entry>& l3) {
+  void ExpectTables(const RankingStore& d, const std::vector<Entry>& l1,
+                    const std::vector<Entry>& l2, const std::vector<Entry>& l3) {
     EXPECT_EQ(Describe(d.rankings[0]), Describe(l1)) << "level 1";
     EXPECT_EQ(Describe(d.rankings[1]), Describe(l2)) << "level 2";
     EXPECT_EQ(Describe(d.rankings[2]), Describe(l3)) << "level 3";
   }
 
-  void ExpectSameTables(const CGameDlg& a, const CGameDlg& b) {
+  void ExpectSameTables(const RankingStore& a, const RankingStore& b) {
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(Describe(a.rankings[i]), Describe(b.rankings[i])) << "level " << i + 1;
   }
 
   testfiles::TempFolder folder;
   std::string path = folder / "ranking.txt";
-  CGameDlg dlg;
+  RankingStore store;
 };
 
 TEST_F(RankingFile, SaveWritesEachLevelWithCrLf) {
-  dlg.rankings[0] = tables::Make({{350, "ABC"}, {120, ""}});
+  store.rankings[0] = tables::Make({{350, "ABC"}, {120, ""}});
   platform::Probe probe;
-  dlg.SaveRanking();
+  store.SaveRanking();
   EXPECT_EQ(ReadFile(path), "Level 1\r\n1\t350\tABC\r\n2\t120\t\r\nLevel 2\r\nLevel 3\r\n");
   EXPECT_TRUE(probe.events.empty());
   EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
 }
 
 TEST_F(RankingFile, SaveThenLoadGivesTheSameTables) {
-  FillFull(dlg);
-  dlg.SaveRanking();
-  CGameDlg loaded;
+  FillFull(store);
+  store.SaveRanking();
+  RankingStore loaded;
   Soil(loaded);
-  loaded.rankingPath = dlg.rankingPath;
+  loaded.rankingPath = store.rankingPath;
   loaded.LoadRanking();
-  ExpectSameTables(loaded, dlg);
+  ExpectSameTables(loaded, store);
 }
 
 TEST_F(RankingFile, NameBytesThatAreNotCp932AreWrittenBackUnchanged) {
@@ -158,9 +158,9 @@ TEST_F(RankingFile, NameBytesThatAreNotCp932AreWrittenBackUnchanged) {
       "Level 1\r\n1\t10\t\x81\xFF\x80\xA0\xFD\r\n2\t5\t\x82\r\nLevel "
       "2\r\n1\t1\t\xEF\xBF\xBD\r\nLevel 3\r\n";
   WriteFile(path, file);
-  dlg.LoadRanking();
-  ExpectTables(dlg, {{10, "\x81\xFF\x80\xA0\xFD"}, {5, "\x82"}}, {{1, "\xEF\xBF\xBD"}}, {});
-  dlg.SaveRanking();
+  store.LoadRanking();
+  ExpectTables(store, {{10, "\x81\xFF\x80\xA0\xFD"}, {5, "\x82"}}, {{1, "\xEF\xBF\xBD"}}, {});
+  store.SaveRanking();
   EXPECT_EQ(tables::Escape(ReadFile(path)), tables::Escape(file));
 }
 
@@ -182,8 +182,8 @@ TEST_F(RankingFile, HandEditedRanksAreWrittenBackAsTheyLoaded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(path, c.file);
-    CGameDlg loaded;
-    loaded.rankingPath = dlg.rankingPath;
+    RankingStore loaded;
+    loaded.rankingPath = store.rankingPath;
     loaded.LoadRanking();
     loaded.SaveRanking();
     EXPECT_EQ(tables::Escape(ReadFile(path)), tables::Escape(c.saved));
@@ -191,10 +191,10 @@ TEST_F(RankingFile, HandEditedRanksAreWrittenBackAsTheyLoaded) {
 }
 
 TEST_F(RankingFile, MissingFileEmptiesTheTablesWithoutAMessage) {
-  Soil(dlg);
+  Soil(store);
   platform::Probe probe;
-  dlg.LoadRanking();
-  ExpectTables(dlg, {}, {}, {});
+  store.LoadRanking();
+  ExpectTables(store, {}, {}, {});
   EXPECT_TRUE(probe.events.empty());
   EXPECT_TRUE(Entries(folder.path()).empty());
 }
@@ -223,7 +223,7 @@ std::string Fingerprint(const std::string& path, bool followed = false) {
 }
 
 // The tables, whether the load took the file for unreadable, and what a save then showed.
-std::string LoadOutcome(const CGameDlg& d, const std::vector<platform::Event>& saveEvents) {
+std::string LoadOutcome(const RankingStore& d, const std::vector<platform::Event>& saveEvents) {
   return Describe(d.rankings[0]) + "\n"s + Describe(d.rankings[1]) + "\n"s +
          Describe(d.rankings[2]) + "\nunreadable "s + std::to_string(d.rankingUnreadable) + "\n"s +
          Serialize(saveEvents);
@@ -324,7 +324,7 @@ TEST_F(RankingFile, HostileFilesAtLoad) {
           if (c.outcome == UnreadableToOthers) {
             if (std::string error = testfiles::DropRoot(); !error.empty()) return error;
           }
-          CGameDlg loaded;
+          RankingStore loaded;
           Soil(loaded);
           loaded.rankingPath = CString(file);
           loaded.LoadRanking();
@@ -335,7 +335,7 @@ TEST_F(RankingFile, HostileFilesAtLoad) {
         std::chrono::seconds(10));
     ASSERT_FALSE(child.timedOut) << "still loading after 10 s";
     ASSERT_TRUE(testfiles::ExitedCleanly(child)) << "status " << child.status;
-    CGameDlg expected;
+    RankingStore expected;
     expected.rankings[0] = tables::Make(c.level1);
     expected.rankingUnreadable = c.outcome != Whole;
     EXPECT_EQ(child.output, LoadOutcome(expected, expected.rankingUnreadable
@@ -489,10 +489,10 @@ TEST_F(RankingFile, LoadReadsLinesAsWindowsTextModeReadsThem) {
   for (const LoadCase& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(path, c.file);
-    Soil(dlg);
+    Soil(store);
     platform::Probe probe;
-    dlg.LoadRanking();
-    ExpectTables(dlg, c.level1, c.level2, c.level3);
+    store.LoadRanking();
+    ExpectTables(store, c.level1, c.level2, c.level3);
     EXPECT_TRUE(probe.events.empty());
   }
 }
@@ -521,23 +521,23 @@ TEST(RankingPathFor, TakesTheExecutablesFolder) {
 TEST_F(RankingFile, FolderNamedWithCharactersEndingIn5C) {
   const std::string named = folder / kSoHyouNou;
   ASSERT_EQ(mkdir(named.c_str(), 0700), 0);
-  dlg.rankingPath = RankingPathFor(CString(named + "/Quellmar"));
-  ASSERT_EQ(dlg.rankingPath.bytes(), named + "/ranking.txt");
-  dlg.rankings[1] = tables::Make({{77, "\x83\x5C"}});
+  store.rankingPath = RankingPathFor(CString(named + "/Quellmar"));
+  ASSERT_EQ(store.rankingPath.bytes(), named + "/ranking.txt");
+  store.rankings[1] = tables::Make({{77, "\x83\x5C"}});
 
   platform::Probe probe;
-  dlg.SaveRanking();
+  store.SaveRanking();
   EXPECT_TRUE(probe.events.empty());
   EXPECT_EQ(ReadFile(named + "/ranking.txt"),
             "Level 1\r\nLevel 2\r\n1\t77\t\x83\x5C\r\nLevel 3\r\n");
-  CGameDlg loaded;
-  loaded.rankingPath = dlg.rankingPath;
+  RankingStore loaded;
+  loaded.rankingPath = store.rankingPath;
   loaded.LoadRanking();
-  ExpectSameTables(loaded, dlg);
+  ExpectSameTables(loaded, store);
 
   const std::string missing = folder / (kSoHyouNou + "2") + "/ranking.txt";
-  dlg.rankingPath = CString(missing);
-  dlg.SaveRanking();
+  store.rankingPath = CString(missing);
+  store.SaveRanking();
   ASSERT_EQ(probe.events, SaveFailureEvents(missing, kNoFolder));
   EXPECT_NE(probe.events[0].text.find("\x83\x5C\x95\x5C\x94\x5C"), std::string::npos);
 }
@@ -547,7 +547,7 @@ class SaveFailure : public RankingFile {
  protected:
   const std::string oldFile = "Level 1\r\n1\t5\tOLD\r\nLevel 2\r\nLevel 3\r\n";
 
-  SaveFailure() { FillFull(dlg); }
+  SaveFailure() { FillFull(store); }
 
   void ExpectFailedCleanly(const std::string& events, const char* reason) {
     EXPECT_EQ(events, Serialize(SaveFailureEvents(path, reason)));
@@ -558,25 +558,25 @@ class SaveFailure : public RankingFile {
   // After the cause is gone, the next save writes the whole of the current tables.
   void ExpectLaterSaveWrites() {
     platform::Probe probe;
-    dlg.SaveRanking();
+    store.SaveRanking();
     EXPECT_TRUE(probe.events.empty());
-    CGameDlg loaded;
-    loaded.rankingPath = dlg.rankingPath;
+    RankingStore loaded;
+    loaded.rankingPath = store.rankingPath;
     loaded.LoadRanking();
-    ExpectSameTables(loaded, dlg);
+    ExpectSameTables(loaded, store);
   }
 };
 
 TEST_F(SaveFailure, FolderDoesNotExist) {
   const std::string sub = folder / "gone";
   path = sub + "/ranking.txt";
-  dlg.rankingPath = CString(path);
+  store.rankingPath = CString(path);
   {
     platform::Probe probe;
-    dlg.SaveRanking();
+    store.SaveRanking();
     EXPECT_EQ(probe.events, SaveFailureEvents(path, kNoFolder));
   }
-  EXPECT_EQ(ChangedFromFull(dlg), "");
+  EXPECT_EQ(ChangedFromFull(store), "");
   EXPECT_TRUE(Entries(folder.path()).empty());
   ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
   ExpectLaterSaveWrites();
@@ -587,7 +587,7 @@ TEST_F(SaveFailure, FolderCannotBeWritten) {
   const std::string sub = folder / "locked";
   ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
   path = sub + "/ranking.txt";
-  dlg.rankingPath = CString(path);
+  store.rankingPath = CString(path);
   WriteFile(path, oldFile);
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);  // the file itself is writable by anyone
   ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
@@ -599,8 +599,8 @@ TEST_F(SaveFailure, FolderCannotBeWritten) {
     if (access(sub.c_str(), W_OK) == 0 || errno != EACCES)
       return std::string("precondition: folder writable");
     platform::Probe probe;
-    dlg.SaveRanking();
-    return Serialize(probe.events) + ChangedFromFull(dlg);
+    store.SaveRanking();
+    return Serialize(probe.events) + ChangedFromFull(store);
   });
   ASSERT_TRUE(testfiles::ExitedCleanly(child));
   EXPECT_EQ(child.output, Serialize(SaveFailureEvents(path, kNoPermission)));
@@ -618,10 +618,10 @@ TEST_F(SaveFailure, FileIsReadOnly) {
   ASSERT_EQ(access(folder.path().c_str(), W_OK), 0);  // only the file's mode stands in the way
   {
     platform::Probe probe;
-    dlg.SaveRanking();
+    store.SaveRanking();
     ExpectFailedCleanly(Serialize(probe.events), kNoPermission);
   }
-  EXPECT_EQ(ChangedFromFull(dlg), "");
+  EXPECT_EQ(ChangedFromFull(store), "");
   EXPECT_EQ(testfiles::ModeOf(path), 0444u);
 
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
@@ -637,7 +637,7 @@ TEST_F(SaveFailure, FileSizeLimit) {
   WriteFile(path, oldFile);
   // Without the limit the same tables save fine, and take well over the limit.
   {
-    CGameDlg scratch;
+    RankingStore scratch;
     FillFull(scratch);
     testfiles::TempFolder other;
     scratch.rankingPath = CString(other / "ranking.txt");
@@ -651,11 +651,11 @@ TEST_F(SaveFailure, FileSizeLimit) {
     const rlimit limit = {kLimit, kLimit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
     platform::Probe probe;
-    dlg.SaveRanking();
+    store.SaveRanking();
     struct sigaction now {};
     sigaction(SIGXFSZ, nullptr, &now);
     const std::string handling = now.sa_handler == SIG_DFL ? "" : "SIGXFSZ handling changed\n";
-    return Serialize(probe.events) + ChangedFromFull(dlg) + handling;
+    return Serialize(probe.events) + ChangedFromFull(store) + handling;
   });
   ASSERT_TRUE(testfiles::ExitedCleanly(child)) << "status " << child.status;
   ExpectFailedCleanly(child.output, kSizeLimit);
@@ -679,7 +679,7 @@ TEST_F(SaveFailure, FullDiskAndReadOnlyFileSystem) {
     const std::string disk = folder / "disk";
     ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
     const std::string file = disk + "/ranking.txt";
-    dlg.rankingPath = CString(file);
+    store.rankingPath = CString(file);
     const testfiles::ChildResult child = testfiles::RunInChild([&] {
       if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
           mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
@@ -697,7 +697,7 @@ TEST_F(SaveFailure, FullDiskAndReadOnlyFileSystem) {
       if (c.readOnly && mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
         return "precondition: remount: "s + std::string(std::strerror(errno));
       platform::Probe probe;
-      dlg.SaveRanking();
+      store.SaveRanking();
       std::vector<std::string> left = Entries(disk);
       std::string names;
       for (const std::string& name : left) names += name + " ";
@@ -731,7 +731,7 @@ bool WaitForChild(pid_t pid, int options, int& status) {
 // whole tables and leaves every temporary file alone.
 TEST_F(RankingFile, KilledSavesLeaveOldOrNewBytesAndNothingAfterTheNextSave) {
   constexpr int kKills = 300;
-  CGameDlg a, b;
+  RankingStore a, b;
   a.rankings[0] = tables::Make({{350, "ABC"}});
   FillFull(b);
   const std::string bytesA = RankingFileBytes(a.rankings);
@@ -740,7 +740,7 @@ TEST_F(RankingFile, KilledSavesLeaveOldOrNewBytesAndNothingAfterTheNextSave) {
   SCOPED_TRACE("seed "s + std::to_string(seed));
   std::mt19937 random(seed);
   // Kills fall anywhere in a child's first few saves: how long one save takes here.
-  a.rankingPath = b.rankingPath = dlg.rankingPath;
+  a.rankingPath = b.rankingPath = store.rankingPath;
   const auto begin = std::chrono::steady_clock::now();
   {
     platform::Probe probe;
@@ -787,8 +787,8 @@ TEST_F(RankingFile, KilledSavesLeaveOldOrNewBytesAndNothingAfterTheNextSave) {
       if (write(ready[1], &byte, 1) != 1) _exit(3);
       for (int i = 0;; ++i) {
         for (int level = 0; level < 3; ++level)
-          dlg.rankings[level] = (i % 2 ? a : b).rankings[level];
-        dlg.SaveRanking();
+          store.rankings[level] = (i % 2 ? a : b).rankings[level];
+        store.SaveRanking();
         if (!probe.events.empty()) _exit(2);  // a failed save: not what this test is about
       }
     }
@@ -821,8 +821,8 @@ TEST_F(RankingFile, KilledSavesLeaveOldOrNewBytesAndNothingAfterTheNextSave) {
       // A start reads whole tables and touches no temporary file: removing them is left to
       // the first save, so that however many there are the first window never waits.
       const std::vector<std::string> before = temps();
-      CGameDlg second;
-      second.rankingPath = dlg.rankingPath;
+      RankingStore second;
+      second.rankingPath = store.rankingPath;
       second.LoadRanking();
       EXPECT_FALSE(second.rankingUnreadable);
       expectOldOrNew(RankingFileBytes(second.rankings));
@@ -853,8 +853,8 @@ TEST_F(RankingFile, KilledSavesLeaveOldOrNewBytesAndNothingAfterTheNextSave) {
   EXPECT_GT(stopsWithTheSaversFileLocked, 0) << "the saver never held a lock on its file";
   EXPECT_TRUE(leftTemp);
 
-  CGameDlg next;
-  next.rankingPath = dlg.rankingPath;
+  RankingStore next;
+  next.rankingPath = store.rankingPath;
   next.LoadRanking();
   EXPECT_FALSE(next.rankingUnreadable);
   expectOldOrNew(RankingFileBytes(next.rankings));

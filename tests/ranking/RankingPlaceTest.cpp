@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "game/GameDlg.h"
 #include "platform/Probe.h"
 #include "ranking/RankingFile.h"
+#include "ranking/RankingStore.h"
 #include "tests/ranking/Tables.h"
 #include "tests/ranking/TestFiles.h"
 
@@ -99,15 +99,15 @@ TEST_P(RankingPlace, TheEntryIsKeptWhereAPlayerCanKeepIt) {
     } else {
       unsetenv("XDG_DATA_HOME");
     }
-    CGameDlg dlg;
-    dlg.FindRankingFile(CString(game + "/Quellmar"));
-    dlg.LoadRanking();
-    const std::string loaded = RankingFileBytes(dlg.rankings);
+    RankingStore store;
+    store.FindRankingFile(CString(game + "/Quellmar"));
+    store.LoadRanking();
+    const std::string loaded = RankingFileBytes(store.rankings);
     platform::Probe probe;
-    const int entered = dlg.EnterScore(1, 500, "NEW");
+    const bool entered = store.EnterScore(1, 500, "NEW") == RankingStore::Entry::Entered;
     std::string events;
     for (const platform::Event& e : probe.events) events += e.text + "\n";
-    return dlg.rankingPath.bytes() + "\n" + std::to_string(entered) + "\n" +
+    return store.rankingPath.bytes() + "\n" + std::to_string(entered) + "\n" +
            tables::Escape(loaded) + "\n" + events;
   });
   ASSERT_TRUE(testfiles::ExitedCleanly(child)) << child.output;

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "game/GameDlg.h"
 #include "platform/Probe.h"
+#include "ranking/RankingStore.h"
 #include "tests/ranking/TestFiles.h"
 
 namespace {
@@ -33,9 +33,9 @@ long long Microseconds() {
 // not in the table was pushed out by ten higher ones, as the table's rules allow. Prints what
 // it offered, one "score name" a line, and "lost ..." for any entry that vanished otherwise.
 std::string Play(const std::string& path, int game, long long epoch) {
-  CGameDlg dlg;
-  dlg.rankingPath = CString(path);
-  dlg.LoadRanking();
+  RankingStore store;
+  store.rankingPath = CString(path);
+  store.LoadRanking();
   std::map<int, std::string> mine;
   std::ostringstream out;
   platform::Probe probe;
@@ -44,9 +44,9 @@ std::string Play(const std::string& path, int game, long long epoch) {
     const std::string name = std::string(1, static_cast<char>('A' + game)) + std::to_string(i);
     // A score the other game's entries have passed meanwhile may not enter; the table then
     // shows why, as for an entry pushed out.
-    dlg.EnterScore(1, score, name);
+    store.EnterScore(1, score, name);
     mine[score] = name;
-    const LevelRanking& table = dlg.rankings[0];
+    const LevelRanking& table = store.rankings[0];
     const int lowest = table.count > 0 ? table.scores[table.count - 1] : 0;
     for (auto it = mine.begin(); it != mine.end();) {
       bool there = false;
@@ -148,7 +148,7 @@ TEST(TwoGames, SavingAtOnceLoseNoEntry) {
   EXPECT_EQ(entered.size(), 2u * kEntriesEach);
 
   // The file holds the ten highest of them all, as one game entering them all would leave it.
-  CGameDlg after;
+  RankingStore after;
   after.rankingPath = CString(path);
   after.LoadRanking();
   std::string expected, found;

@@ -92,8 +92,8 @@ TEST(Accessibility, TheBoardTellsItsLevelAndTheBlocksLeft) {
     EXPECT_EQ(a->text(QAccessible::Description), QString("レベル 1、残り 240 ブロック"));
     dlg.SendMessage(WM_COMMAND, ID_LEVEL2);
     EXPECT_EQ(a->text(QAccessible::Description), QString("レベル 2、残り 375 ブロック"));
-    dlg.grid[0][0] = CGameDlg::EMPTY;
-    dlg.grid[1][0] = CGameDlg::EMPTY;
+    dlg.board.grid[0][0] = Board::EMPTY;
+    dlg.board.grid[1][0] = Board::EMPTY;
     EXPECT_EQ(a->text(QAccessible::Description), QString("レベル 2、残り 373 ブロック"));
     EXPECT_EQ(Name(platform::WidgetOf(*dlg.GetDlgItem(IDOK))), QString("終了"));
   });

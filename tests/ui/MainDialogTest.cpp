@@ -39,8 +39,8 @@ TEST(MainDialog, GeometryOfTheTemplateAndTheMeasuredBoard) {
     EXPECT_EQ(dlg.areaWidth, 505);
     EXPECT_EQ(dlg.areaHeight, 313);
     EXPECT_EQ(dlg.level, 1);
-    EXPECT_EQ(dlg.columns, 20);
-    EXPECT_EQ(dlg.rows, 12);
+    EXPECT_EQ(dlg.board.columns, 20);
+    EXPECT_EQ(dlg.board.rows, 12);
     QDialog* frame = platform::FrameOf(dlg);
     EXPECT_EQ(frame->windowTitle(), QString("Quellmar"));
     EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
@@ -99,10 +99,7 @@ TEST_P(MainDialogEnd, EndsTheDialogAndLeavesTheRankingFileAlone) {
   EXPECT_EQ(RankingFileState(), before);
   // The window is gone and its drawing tools with it.
   EXPECT_EQ(platform::FrameOf(dlg), nullptr);
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(dlg.pens[i], nullptr);
-    EXPECT_EQ(dlg.brushes[i], nullptr);
-  }
+  EXPECT_FALSE(dlg.HoldsDrawingTools());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -130,7 +130,7 @@ TEST(MenuBar, TheCheckMarkIsOnExactlyTheCurrentLevelAfterEachChange) {
       }
       EXPECT_EQ(dlg.level, s.level);
       EXPECT_EQ(dlg.cellWidth, s.cell);
-      EXPECT_EQ(dlg.columns, s.columns);
+      EXPECT_EQ(dlg.board.columns, s.columns);
       EXPECT_EQ(std::count(probe.events.begin(), probe.events.end(), RepaintEvent(0x105)),
                 s.deals ? 1 : 0)
           << "after choosing " << s.choose;
@@ -170,17 +170,17 @@ TEST(MenuBar, NewGameMidGameDealsAFullBoardAndKeepsLevelAndScoreLine) {
     dlg.OnBoardClick(0, {dlg.originX + 1, dlg.originY - 1});
     dlg.scoreText = "POINT: 36";
     dlg.UpdateData(FALSE);
-    ASSERT_GT(dlg.clearedCount, 0);
+    ASSERT_GT(dlg.board.clearedCount, 0);
     platform::Probe probe;
     ASSERT_TRUE(Choose(dlg, 0, "新規"));
     // The popup's update walk, then the one repaint of the new deal.
     EXPECT_EQ(probe.events,
               (std::vector<platform::Event>{platform::DefaultEvent(), RepaintEvent(0x105)}));
     EXPECT_EQ(dlg.level, 2);
-    EXPECT_EQ(dlg.clearedCount, 0);
-    EXPECT_EQ(dlg.score, 0);
-    for (int c = 0; c < dlg.columns; ++c) {
-      for (int r = 0; r < dlg.rows; ++r) ASSERT_NE(dlg.grid[c][r], CGameDlg::EMPTY);
+    EXPECT_EQ(dlg.board.clearedCount, 0);
+    EXPECT_EQ(dlg.board.score, 0);
+    for (int c = 0; c < dlg.board.columns; ++c) {
+      for (int r = 0; r < dlg.board.rows; ++r) ASSERT_NE(dlg.board.grid[c][r], Board::EMPTY);
     }
     EXPECT_EQ(qobject_cast<QLabel*>(platform::WidgetOf(*dlg.GetDlgItem(IDC_SCORE)))->text(),
               QString("POINT: 36"));
@@ -247,10 +247,10 @@ TEST(MenuBar, HighScoreShowsTheCurrentLevelsTableInViewMode) {
   bool seen = false;
   modal::Run(dlg, [&] {
     ASSERT_TRUE(Choose(dlg, 1, "レベル　３"));
-    dlg.rankings[2].count = 1;
-    dlg.rankings[2].scores[0] = 361;
-    std::strcpy(dlg.rankings[2].names[0], "ABC");
-    dlg.rankings[0].count = 0;  // level 1 stays empty: it must not be the one shown
+    dlg.store.rankings[2].count = 1;
+    dlg.store.rankings[2].scores[0] = 361;
+    std::strcpy(dlg.store.rankings[2].names[0], "ABC");
+    dlg.store.rankings[0].count = 0;  // level 1 stays empty: it must not be the one shown
     nested::WhenOpens(
         platform::FrameOf(dlg),
         [&](QDialog* d) {
@@ -272,7 +272,7 @@ TEST(MenuBar, HighScoreShowsTheCurrentLevelsTableInViewMode) {
   EXPECT_EQ(rows, 1);
   EXPECT_EQ(firstName, QString("ABC"));
   EXPECT_FALSE(nameBoxEnabled);
-  EXPECT_EQ(dlg.rankings[2].count, 1) << "the view changes no table";
+  EXPECT_EQ(dlg.store.rankings[2].count, 1) << "the view changes no table";
 }
 
 struct SysCase {

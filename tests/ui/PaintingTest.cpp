@@ -18,19 +18,21 @@ QWidget* Client(CWnd& dlg) { return platform::WidgetOf(dlg); }
 QImage Shot(CWnd& dlg) { return Client(dlg)->grab().toImage(); }
 QRgb Background(CWnd& dlg) { return Client(dlg)->palette().color(QPalette::Window).rgb(); }
 
-QRgb Fill(const CGameDlg& d, int v) {
-  return qRgb(d.paletteRed[v], d.paletteGreen[v], d.paletteBlue[v]);
+QRgb Fill(const CGameDlg&, int v) {
+  const BlockColour& c = CGameDlg::kPalette[v];
+  return qRgb(c.red, c.green, c.blue);
 }
-QRgb Outline(const CGameDlg& d, int v) {
-  return qRgb(d.paletteRed[v] - 10, d.paletteGreen[v] - 10, d.paletteBlue[v] - 10);
+QRgb Outline(const CGameDlg&, int v) {
+  const BlockColour& c = CGameDlg::kPalette[v];
+  return qRgb(c.red - 10, c.green - 10, c.blue - 10);
 }
 
 // Every pixel of the board as the game's state says it must look: for each cell in play its
 // block (outline ring, then inside) or the background.
 void ExpectBoardPixels(const CGameDlg& d, const QImage& img, QRgb background) {
-  for (int c = 0; c < d.columns; ++c) {
-    for (int r = 0; r < d.rows; ++r) {
-      const int v = d.grid[c][r];
+  for (int c = 0; c < d.board.columns; ++c) {
+    for (int r = 0; r < d.board.rows; ++r) {
+      const int v = d.board.grid[c][r];
       const int left = d.originX + d.cellWidth * c;
       const int top = d.originY - d.cellHeight * (r + 1);
       for (int y = top; y < top + d.cellHeight; ++y) {
@@ -50,12 +52,12 @@ TEST(Painting, EveryBlockHasItsOutlineAndFillAndEmptyCellsShowTheBackground) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
     // Holes, and two same-coloured blocks on top of each other, each with its own outline.
-    dlg.grid[3][0] = dlg.grid[3][1] = 2;
-    dlg.grid[5][11] = CGameDlg::EMPTY;
-    dlg.grid[0][0] = CGameDlg::EMPTY;
+    dlg.board.grid[3][0] = dlg.board.grid[3][1] = 2;
+    dlg.board.grid[5][11] = Board::EMPTY;
+    dlg.board.grid[0][0] = Board::EMPTY;
     // Colours left beyond the board by an earlier deal are never shown.
-    dlg.grid[20][0] = 1;
-    dlg.grid[0][12] = 3;
+    dlg.board.grid[20][0] = 1;
+    dlg.board.grid[0][12] = 3;
     dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     const QImage img = Shot(dlg);
     const QRgb bg = Background(dlg);
@@ -75,10 +77,11 @@ TEST(Painting, ClickingPlaysTheTurnAndTheRepaintShowsTheSettledBoard) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
     // A known board: columns of colour 0 and 1 alternating, with one group of colour 2.
-    for (int c = 0; c < dlg.columns; ++c) {
-      for (int r = 0; r < dlg.rows; ++r) dlg.grid[c][r] = static_cast<std::int16_t>((c + r) % 2);
+    for (int c = 0; c < dlg.board.columns; ++c) {
+      for (int r = 0; r < dlg.board.rows; ++r)
+        dlg.board.grid[c][r] = static_cast<std::int16_t>((c + r) % 2);
     }
-    dlg.grid[4][0] = dlg.grid[4][1] = dlg.grid[5][1] = dlg.grid[6][1] = 2;
+    dlg.board.grid[4][0] = dlg.board.grid[4][1] = dlg.board.grid[5][1] = dlg.board.grid[6][1] = 2;
     platform::Probe probe;
     QTest::mouseClick(Client(dlg), Qt::LeftButton, {}, QPoint(26 + 4 * 25 + 12, 342 - 12));
     EXPECT_EQ(probe.events,
@@ -87,7 +90,7 @@ TEST(Painting, ClickingPlaysTheTurnAndTheRepaintShowsTheSettledBoard) {
                                   platform::RepaintEvent(0x105)}));
     EXPECT_EQ(platform::WidgetOf(*dlg.GetDlgItem(1002))->property("text").toString(),
               QString("POINT: 16"));
-    EXPECT_EQ(dlg.grid[4][0], 0);  // the block above fell into the gap
+    EXPECT_EQ(dlg.board.grid[4][0], 0);  // the block above fell into the gap
     ExpectBoardPixels(dlg, Shot(dlg), Background(dlg));
   });
 }
@@ -118,12 +121,12 @@ class PaintingMiss : public testing::TestWithParam<MissCase> {};
 TEST_P(PaintingMiss, APressOffTheBoardOrOnAnEmptyCellAsksForNoRepaint) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
-    dlg.grid[19][11] = CGameDlg::EMPTY;
-    dlg.clearedCount = 1;
+    dlg.board.grid[19][11] = Board::EMPTY;
+    dlg.board.clearedCount = 1;
     platform::Probe probe;
     QTest::mouseClick(Client(dlg), Qt::LeftButton, {}, GetParam().point);
     EXPECT_EQ(probe.events, GetParam().events);
-    EXPECT_EQ(dlg.clearedCount, 1);
+    EXPECT_EQ(dlg.board.clearedCount, 1);
   });
 }
 

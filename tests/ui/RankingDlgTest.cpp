@@ -66,11 +66,12 @@ Rows ListRows(QTreeWidget* list) {
   return rows;
 }
 
-// The dialog over a main dialog that holds the tables, as the game opens it.
+// The dialog over the main dialog, listing one of its tables, as the game opens it.
 class RankingDialog : public testing::Test {
  protected:
-  CRankingDlg& Open(int entryMode, int level) {
+  CRankingDlg& Open(bool entryMode, int level) {
     dlg_ = std::make_unique<CRankingDlg>(&game);
+    dlg_->SetTable(&game.store.rankings[level - 1]);
     dlg_->SetEntryMode(entryMode);
     dlg_->SetLevel(level);
     return *dlg_;
@@ -89,10 +90,10 @@ struct ViewCase {
 
 class RankingView : public RankingDialog, public testing::WithParamInterface<ViewCase> {};
 
-TEST_P(RankingView, ListsTheParentsTableAsStoredWithTheNameBoxDisabled) {
+TEST_P(RankingView, ListsTheGivenTableAsStoredWithTheNameBoxDisabled) {
   const ViewCase& c = GetParam();
-  game.rankings[c.level - 1] = tables::Make(c.entries);
-  CRankingDlg& dlg = Open(0, c.level);
+  game.store.rankings[c.level - 1] = tables::Make(c.entries);
+  CRankingDlg& dlg = Open(false, c.level);
   const INT_PTR result = modal::Run(dlg, [&] {
     QTreeWidget* list = List(dlg);
     ASSERT_NE(list, nullptr);
@@ -121,7 +122,7 @@ TEST_P(RankingView, ListsTheParentsTableAsStoredWithTheNameBoxDisabled) {
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(dlg.playerName, CString());  // no "no name" outside entry mode
   // The dialog only reads the table.
-  EXPECT_EQ(tables::Describe(game.rankings[c.level - 1]), tables::Describe(c.entries));
+  EXPECT_EQ(tables::Describe(game.store.rankings[c.level - 1]), tables::Describe(c.entries));
 }
 
 std::vector<tables::Entry> TenEntries() {
@@ -164,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RankingDialog, AClickOnAHeadingSortsNothing) {
-  game.rankings[0] = tables::Make({{10, "b"}, {30, "a"}, {20, "c"}});  // a hand-edited order
-  CRankingDlg& dlg = Open(0, 1);
+  game.store.rankings[0] = tables::Make({{10, "b"}, {30, "a"}, {20, "c"}});  // a hand-edited order
+  CRankingDlg& dlg = Open(false, 1);
   modal::Run(dlg, [&] {
     QTreeWidget* list = List(dlg);
     const Rows before = ListRows(list);
@@ -192,7 +193,7 @@ struct EndCase {
 class RankingEntryEnd : public RankingDialog, public testing::WithParamInterface<EndCase> {};
 
 TEST_P(RankingEntryEnd, LeavesTheNameThePlayerChose) {
-  CRankingDlg& dlg = Open(1, 1);
+  CRankingDlg& dlg = Open(true, 1);
   const INT_PTR result = modal::Run(dlg, [&] {
     QLineEdit* box = NameBox(dlg);
     EXPECT_TRUE(box->isEnabled());
@@ -278,7 +279,7 @@ void Deliver(QLineEdit* box, Way way, const QString& input) {
 
 TEST_P(RankingNameBox, TakesAtMost12BytesOfCp932WholeCharactersOnly) {
   const InputCase& c = GetParam();
-  CRankingDlg& dlg = Open(1, 1);
+  CRankingDlg& dlg = Open(true, 1);
   modal::Run(dlg, [&] {
     QLineEdit* box = NameBox(dlg);
     Type(box, QString::fromUtf8(c.before));
@@ -341,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RankingDialog, ANameTooLongForTheBoxFailsOkWithTheFrameworksMessage) {
-  CRankingDlg& dlg = Open(1, 1);
+  CRankingDlg& dlg = Open(true, 1);
   bool boxSeen = false;
   const INT_PTR result = modal::Run(dlg, [&] {
     QLineEdit* box = NameBox(dlg);
@@ -373,7 +374,7 @@ TEST_F(RankingDialog, ANameTooLongForTheBoxFailsOkWithTheFrameworksMessage) {
 }
 
 TEST_F(RankingDialog, TheFailedExchangeStopsWhereItFailed) {
-  CRankingDlg& dlg = Open(1, 1);
+  CRankingDlg& dlg = Open(true, 1);
   modal::Run(dlg, [&] {
     dlg.SetDlgItemText(IDC_PLAYER_NAME, CString("abcdefghijklm"));
     dlg.SetDlgItemText(IDC_RANKING_GROUP, CString("changed"));
@@ -387,7 +388,7 @@ TEST_F(RankingDialog, TheFailedExchangeStopsWhereItFailed) {
 }
 
 TEST_F(RankingDialog, TabFollowsTheTemplateAndEveryControlHasAName) {
-  CRankingDlg& dlg = Open(1, 2);
+  CRankingDlg& dlg = Open(true, 2);
   modal::Run(dlg, [&] {
     QDialog* frame = platform::FrameOf(dlg);
     QWidget* box = NameBox(dlg);
@@ -408,7 +409,7 @@ TEST_F(RankingDialog, TabFollowsTheTemplateAndEveryControlHasAName) {
 }
 
 TEST_F(RankingDialog, InViewModeTabSkipsTheDisabledNameBox) {
-  CRankingDlg& dlg = Open(0, 1);
+  CRankingDlg& dlg = Open(false, 1);
   modal::Run(dlg, [&] {
     QDialog* frame = platform::FrameOf(dlg);
     ASSERT_EQ(frame->focusWidget(), Item(dlg, IDOK));
@@ -421,8 +422,8 @@ TEST_F(RankingDialog, InViewModeTabSkipsTheDisabledNameBox) {
 
 TEST_F(RankingDialog, IsCentredOnItsOwnerWhichTakesNoClicksMeanwhile) {
   modal::Run(game, [&] {
-    CRankingDlg& dlg = Open(1, 1);
-    const int clearedBefore = game.clearedCount;
+    CRankingDlg& dlg = Open(true, 1);
+    const int clearedBefore = game.board.clearedCount;
     modal::Run(dlg, [&] {
       QDialog* frame = platform::FrameOf(dlg);
       EXPECT_EQ(QApplication::activeModalWidget(), frame);
@@ -437,7 +438,7 @@ TEST_F(RankingDialog, IsCentredOnItsOwnerWhichTakesNoClicksMeanwhile) {
       platform::Probe probe;
       PressOnWindow(game, QPoint(game.originX + 5, game.originY - 5));
       EXPECT_EQ(probe.events, std::vector<platform::Event>{});
-      EXPECT_EQ(game.clearedCount, clearedBefore);
+      EXPECT_EQ(game.board.clearedCount, clearedBefore);
       QTest::keyClick(frame, Qt::Key_Escape);
     });
     // Closed, the owner plays again.
@@ -445,6 +446,22 @@ TEST_F(RankingDialog, IsCentredOnItsOwnerWhichTakesNoClicksMeanwhile) {
     PressOnWindow(game, QPoint(game.originX + 5, game.originY - 5));
     EXPECT_FALSE(probe.events.empty());
   });
+}
+
+// The table comes from the caller alone: none, or a level outside 1 to 3, lists nothing.
+TEST_F(RankingDialog, WithoutATableOrOutsideTheLevelsTheListIsEmpty) {
+  game.store.rankings[0] = tables::Make(TenEntries());
+  const std::pair<const LevelRanking*, int> cases[] = {{nullptr, 1}, {&game.store.rankings[0], 4}};
+  for (const auto& [table, level] : cases) {
+    CRankingDlg dlg(&game);
+    dlg.SetTable(table);
+    dlg.SetLevel(level);
+    modal::Run(dlg, [&] {
+      ASSERT_NE(List(dlg), nullptr);
+      EXPECT_EQ(List(dlg)->topLevelItemCount(), 0) << level;
+      QTest::keyClick(platform::FrameOf(dlg), Qt::Key_Escape);
+    });
+  }
 }
 
 }  // namespace

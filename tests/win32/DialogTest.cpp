@@ -36,20 +36,22 @@ RECT ClientOnScreen(HWND hwnd) {
   return r;
 }
 
-COLORREF Fill(const CGameDlg& d, int v) {
-  return RGB(d.paletteRed[v], d.paletteGreen[v], d.paletteBlue[v]);
+COLORREF Fill(const CGameDlg&, int v) {
+  const BlockColour& c = CGameDlg::kPalette[v];
+  return RGB(c.red, c.green, c.blue);
 }
-COLORREF Outline(const CGameDlg& d, int v) {
-  return RGB(d.paletteRed[v] - 10, d.paletteGreen[v] - 10, d.paletteBlue[v] - 10);
+COLORREF Outline(const CGameDlg&, int v) {
+  const BlockColour& c = CGameDlg::kPalette[v];
+  return RGB(c.red - 10, c.green - 10, c.blue - 10);
 }
 
 // Every pixel of the board as the game's state says it must look: for each cell in play its
 // block (outline ring, then inside) or the dialog's background.
 void ExpectBoardPixels(const CGameDlg& d, const Shot& shot) {
   const COLORREF background = GetSysColor(COLOR_BTNFACE);
-  for (int c = 0; c < d.columns; ++c) {
-    for (int r = 0; r < d.rows; ++r) {
-      const int v = d.grid[c][r];
+  for (int c = 0; c < d.board.columns; ++c) {
+    for (int r = 0; r < d.board.rows; ++r) {
+      const int v = d.board.grid[c][r];
       const int left = d.originX + d.cellWidth * c;
       const int top = d.originY - d.cellHeight * (r + 1);
       for (int y = top; y < top + d.cellHeight; ++y) {
@@ -90,10 +92,10 @@ TEST(MainDialog, TheWindowSystemBuildsTheTemplateAndTheBoardIsMeasuredInItsPixel
     EXPECT_EQ(dlg.areaWidth, frame.right - frame.left);
     EXPECT_EQ(dlg.areaHeight, frame.bottom - frame.top - 8);
     EXPECT_EQ(dlg.level, 1);
-    EXPECT_EQ(dlg.columns, dlg.areaWidth / 25);
-    EXPECT_EQ(dlg.rows, dlg.areaHeight / 25);
-    EXPECT_GE(dlg.columns, 15);
-    EXPECT_GE(dlg.rows, 8);
+    EXPECT_EQ(dlg.board.columns, dlg.areaWidth / 25);
+    EXPECT_EQ(dlg.board.rows, dlg.areaHeight / 25);
+    EXPECT_GE(dlg.board.columns, 15);
+    EXPECT_GE(dlg.board.rows, 8);
 
     // Centred on the screen's work area once initialisation has measured the board.
     RECT work{};
@@ -169,13 +171,13 @@ TEST(MainDialog, AScreenReaderReadsTheBoardsNameAndTheBlocksLeft) {
       return out;
     };
     EXPECT_EQ(read(false), L"盤面");
-    const int all = dlg.columns * dlg.rows;
+    const int all = dlg.board.columns * dlg.board.rows;
     EXPECT_EQ(read(true), L"レベル 1、残り " + std::to_wstring(all) + L" ブロック");
     VARIANT role{};
     ASSERT_EQ(client->get_accRole(self, &role), S_OK);
     EXPECT_EQ(role.lVal, ROLE_SYSTEM_CLIENT);
     // One block gone: the description says so at once.
-    dlg.grid[0][dlg.rows - 1] = CGameDlg::EMPTY;
+    dlg.board.grid[0][dlg.board.rows - 1] = Board::EMPTY;
     EXPECT_EQ(read(true), L"レベル 1、残り " + std::to_wstring(all - 1) + L" ブロック");
     client->Release();
   });
@@ -203,12 +205,12 @@ TEST(Painting, RealPensAndBrushesDrawEveryBlockAndEmptyCellsShowTheBackground) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
     // Holes, and two same-coloured blocks on top of each other, each with its own outline.
-    dlg.grid[3][0] = dlg.grid[3][1] = 2;
-    dlg.grid[5][dlg.rows - 1] = CGameDlg::EMPTY;
-    dlg.grid[0][0] = CGameDlg::EMPTY;
+    dlg.board.grid[3][0] = dlg.board.grid[3][1] = 2;
+    dlg.board.grid[5][dlg.board.rows - 1] = Board::EMPTY;
+    dlg.board.grid[0][0] = Board::EMPTY;
     // Colours left beyond the board by an earlier deal are never shown.
-    dlg.grid[dlg.columns][0] = 1;
-    dlg.grid[0][dlg.rows] = 3;
+    dlg.board.grid[dlg.board.columns][0] = 1;
+    dlg.board.grid[0][dlg.board.rows] = 3;
     dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     const Shot shot = Capture(HwndOf(dlg));
     ExpectBoardPixels(dlg, shot);
@@ -218,8 +220,8 @@ TEST(Painting, RealPensAndBrushesDrawEveryBlockAndEmptyCellsShowTheBackground) {
     EXPECT_EQ(shot.at(x, dlg.originY - 24), Fill(dlg, 2));
     // Beyond the last column and above the top row: background.
     const COLORREF bg = GetSysColor(COLOR_BTNFACE);
-    EXPECT_EQ(shot.at(dlg.originX + dlg.columns * 25 + 1, dlg.originY - 5), bg);
-    EXPECT_EQ(shot.at(dlg.originX + 5, dlg.originY - dlg.rows * 25 - 2), bg);
+    EXPECT_EQ(shot.at(dlg.originX + dlg.board.columns * 25 + 1, dlg.originY - 5), bg);
+    EXPECT_EQ(shot.at(dlg.originX + 5, dlg.originY - dlg.board.rows * 25 - 2), bg);
     // The controls are drawn over it all the same.
     EXPECT_TRUE(IsWindowVisible(Item(dlg, IDOK)));
   });
@@ -240,10 +242,11 @@ TEST(Painting, AClickPlaysTheTurnAndTheRepaintShowsTheSettledBoard) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
     // Columns of colour 0 and 1 alternating, with one group of colour 2.
-    for (int c = 0; c < dlg.columns; ++c) {
-      for (int r = 0; r < dlg.rows; ++r) dlg.grid[c][r] = static_cast<std::int16_t>((c + r) % 2);
+    for (int c = 0; c < dlg.board.columns; ++c) {
+      for (int r = 0; r < dlg.board.rows; ++r)
+        dlg.board.grid[c][r] = static_cast<std::int16_t>((c + r) % 2);
     }
-    dlg.grid[4][0] = dlg.grid[4][1] = dlg.grid[5][1] = dlg.grid[6][1] = 2;
+    dlg.board.grid[4][0] = dlg.board.grid[4][1] = dlg.board.grid[5][1] = dlg.board.grid[6][1] = 2;
     platform::Probe probe;
     SendMessageW(HwndOf(dlg), WM_LBUTTONDOWN, MK_LBUTTON,
                  At(dlg.originX + 4 * 25 + 12, dlg.originY - 12));
@@ -252,7 +255,7 @@ TEST(Painting, AClickPlaysTheTurnAndTheRepaintShowsTheSettledBoard) {
                                   platform::ControlTextEvent(IDC_SCORE, "POINT: 16"),
                                   platform::RepaintEvent(0x105)}));
     EXPECT_EQ(TextOf(Item(dlg, IDC_SCORE)), L"POINT: 16");
-    EXPECT_EQ(dlg.grid[4][0], 0);  // the block above fell into the gap
+    EXPECT_EQ(dlg.board.grid[4][0], 0);  // the block above fell into the gap
     ExpectBoardPixels(dlg, Capture(HwndOf(dlg)));
   });
 }
@@ -265,7 +268,7 @@ TEST(Painting, APressOffTheBoardChangesNothingAndAsksForNoRepaint) {
     GetClientRect(HwndOf(dlg), &client);
     SendMessageW(HwndOf(dlg), WM_LBUTTONDOWN, MK_LBUTTON, At(client.right - 5, 5));
     EXPECT_EQ(probe.events, std::vector<Event>{platform::DefaultEvent()});
-    EXPECT_EQ(dlg.clearedCount, 0);
+    EXPECT_EQ(dlg.board.clearedCount, 0);
   });
 }
 
@@ -344,10 +347,7 @@ TEST_P(MainDialogEnd, EndsTheDialogAndLeavesNoRankingFile) {
             GetParam().result);
   EXPECT_FALSE(IsWindow(hwnd));
   EXPECT_EQ(dlg.Native(), nullptr);
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(dlg.pens[i], nullptr);
-    EXPECT_EQ(dlg.brushes[i], nullptr);
-  }
+  EXPECT_FALSE(dlg.HoldsDrawingTools());
   const platform::FileContents after = platform::ReadFileContents(ranking, 1 << 20);
   EXPECT_EQ(after.state, before.state);
   EXPECT_EQ(after.bytes, before.bytes);

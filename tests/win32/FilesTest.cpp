@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "game/GameDlg.h"
 #include "platform/Files.h"
 #include "platform/Probe.h"
+#include "ranking/RankingStore.h"
 #include "tests/win32/Support.h"
 // After <windows.h>.
 #include <aclapi.h>
@@ -265,10 +265,10 @@ TEST(SaveRanking, TheFailureMessageSaysWhyTheFileCouldNotBeWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
-    CGameDlg dlg;
-    dlg.rankingPath = CString(folder.Layer(c.name));
+    RankingStore store;
+    store.rankingPath = CString(folder.Layer(c.name));
     platform::Probe probe;
-    dlg.SaveRanking();
+    store.SaveRanking();
     std::string shown = folder.Layer(c.name);
     std::replace(shown.begin(), shown.end(), '/', '\\');
     EXPECT_EQ(probe.events,
@@ -384,16 +384,16 @@ TEST(EnterScore, KeepsTheEntryBesideTheGameOrInLocalAppData) {
     if (besideWritable) {
       ASSERT_TRUE(CreateDirectoryW((folder / L"game").c_str(), nullptr));
     }
-    CGameDlg dlg;
-    dlg.FindRankingFile(CString(folder.Layer(L"game\\Quellmar.exe")));
+    RankingStore store;
+    store.FindRankingFile(CString(folder.Layer(L"game\\Quellmar.exe")));
     const std::wstring kept =
         besideWritable ? folder / L"game\\ranking.txt" : folder / L"local\\Quellmar\\ranking.txt";
     EXPECT_EQ(
-        dlg.rankingPath.bytes(),
+        store.rankingPath.bytes(),
         folder.Layer(besideWritable ? L"game\\ranking.txt" : L"local\\Quellmar\\ranking.txt"));
-    dlg.LoadRanking();
+    store.LoadRanking();
     platform::Probe probe;
-    EXPECT_EQ(dlg.EnterScore(2, 77, "W"), 1);
+    EXPECT_EQ(store.EnterScore(2, 77, "W"), RankingStore::Entry::Entered);
     EXPECT_TRUE(probe.events.empty());
     EXPECT_EQ(ReadFile(kept), "Level 1\r\nLevel 2\r\n1\t77\tW\r\nLevel 3\r\n");
   }

@@ -215,11 +215,11 @@ TEST(MenuBar, NewGameDealsAgainAndExitEndsTheDialogWithOk) {
   EXPECT_EQ(modal::Run(dlg,
                        [&] {
                          HWND hwnd = HwndOf(dlg);
-                         dlg.grid[0][0] = CGameDlg::EMPTY;
-                         dlg.clearedCount = 1;
+                         dlg.board.grid[0][0] = Board::EMPTY;
+                         dlg.board.clearedCount = 1;
                          SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(ID_NEW_GAME, 0), 0);
-                         EXPECT_EQ(dlg.clearedCount, 0);
-                         EXPECT_GE(dlg.grid[0][0], 0);
+                         EXPECT_EQ(dlg.board.clearedCount, 0);
+                         EXPECT_GE(dlg.board.grid[0][0], 0);
                          SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(ID_EXIT, 0), 0);
                        }),
             IDOK);

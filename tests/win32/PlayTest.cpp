@@ -195,7 +195,7 @@ class Play : public testing::TestWithParam<DpiCase> {
 
     // Full tables that no score beats: the model's own turn reports the score of a cleared
     // board and opens no dialog in this process.
-    for (LevelRanking& table : model_.rankings) {
+    for (LevelRanking& table : model_.store.rankings) {
       table.count = LevelRanking::kMaxEntries;
       for (int& score : table.scores) score = 1 << 30;
     }
@@ -312,8 +312,8 @@ class Play : public testing::TestWithParam<DpiCase> {
   // The model: a dialog without a window that holds the board seen on the screen, whose turn
   // says what the game must do with a press.
   void LoadModel(const Cells& cells) {
-    model_.columns = columns_;
-    model_.rows = rows_;
+    model_.board.columns = columns_;
+    model_.board.rows = rows_;
     model_.cellWidth = model_.cellHeight = kCell;
     model_.originX = left_;
     model_.originY = bottom_;
@@ -321,11 +321,11 @@ class Play : public testing::TestWithParam<DpiCase> {
     for (int c = 0; c < columns_; ++c) {
       for (int r = 0; r < rows_; ++r) {
         const int v = cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
-        model_.grid[c][r] = static_cast<std::int16_t>(v);
+        model_.board.grid[c][r] = static_cast<std::int16_t>(v);
         empty += v < 0;
       }
     }
-    model_.clearedCount = empty;
+    model_.board.clearedCount = empty;
   }
 
   Cells ModelCells() const {
@@ -333,20 +333,19 @@ class Play : public testing::TestWithParam<DpiCase> {
                 std::vector<int>(static_cast<std::size_t>(rows_)));
     for (int c = 0; c < columns_; ++c) {
       for (int r = 0; r < rows_; ++r)
-        cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] = model_.grid[c][r];
+        cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] = model_.board.grid[c][r];
     }
     return cells;
   }
 
   // The size of the group of the cell's colour that touches it, counted on a copy.
   int GroupSize(int column, int row) const {
-    CGameDlg copy;
+    Board copy = model_.board;
     copy.columns = columns_;
     copy.rows = rows_;
-    std::memcpy(copy.grid, model_.grid, sizeof copy.grid);
     const int v = copy.grid[column][row];
     if (v < 0) return 0;
-    copy.grid[column][row] = CGameDlg::EMPTY;
+    copy.grid[column][row] = Board::EMPTY;
     return copy.RemoveGroup(column, row, v) + 1;
   }
 
@@ -421,7 +420,7 @@ class Play : public testing::TestWithParam<DpiCase> {
 
   void PlayTurn(int column, int row) {
     SCOPED_TRACE("press on " + std::to_string(column) + "," + std::to_string(row));
-    const int scoreBefore = model_.score;
+    const int scoreBefore = model_.board.score;
     const int group = GroupSize(column, row);
     std::vector<Event> events;
     {
@@ -478,7 +477,7 @@ class Play : public testing::TestWithParam<DpiCase> {
       const auto cell = PickCell(true);
       ASSERT_TRUE(cell);
       const bool last =
-          model_.clearedCount + GroupSize(cell->first, cell->second) == columns_ * rows_;
+          model_.board.clearedCount + GroupSize(cell->first, cell->second) == columns_ * rows_;
       PlayTurn(cell->first, cell->second);
       if (last) break;
     }
@@ -573,7 +572,7 @@ TEST_P(Play, ABoardPlayedByTheRulesToItsEndTakesTheTypedNameIntoRankingTxtThenEs
   ASSERT_TRUE(small);
   ASSERT_LE(GroupSize(small->first, small->second), 3);
   PlayTurn(small->first, small->second);
-  ASSERT_EQ(model_.grid[0][rows_ - 1], CGameDlg::EMPTY) << "the top left cell should be empty";
+  ASSERT_EQ(model_.board.grid[0][rows_ - 1], Board::EMPTY) << "the top left cell should be empty";
   PlayTurn(0, rows_ - 1);
   if (HasFatalFailure()) return;
 
@@ -622,15 +621,13 @@ TEST_P(Play, TwoPressesOnOneSpot100MsApartAreTwoTurns) {
   for (int c = 0; c < columns_ && !spot; ++c) {
     for (int r = 0; r < rows_ && !spot; ++r) {
       CGameDlg after;
-      after.columns = columns_;
-      after.rows = rows_;
+      after.board = model_.board;
       after.cellWidth = after.cellHeight = kCell;
       after.originX = model_.originX;
       after.originY = model_.originY;
-      std::memcpy(after.grid, model_.grid, sizeof after.grid);
       platform::Probe probe;
       after.OnBoardClick(MK_LBUTTON, PressPoint(c, r));
-      if (after.grid[c][r] >= 0) spot = {c, r};
+      if (after.board.grid[c][r] >= 0) spot = {c, r};
     }
   }
   ASSERT_TRUE(spot) << "no block that a press brings another block onto";

@@ -67,11 +67,12 @@ std::vector<Column> Columns(HWND list) {
   return columns;
 }
 
-// The dialog over a main dialog that holds the tables, as the game opens it.
+// The dialog over the main dialog, listing one of its tables, as the game opens it.
 class RankingDialog : public testing::Test {
  protected:
-  CRankingDlg& Open(int entryMode, int level) {
+  CRankingDlg& Open(bool entryMode, int level) {
     dlg_ = std::make_unique<CRankingDlg>(&game_);
+    dlg_->SetTable(&game_.store.rankings[level - 1]);
     dlg_->SetEntryMode(entryMode);
     dlg_->SetLevel(level);
     return *dlg_;
@@ -90,10 +91,10 @@ struct ViewCase {
 
 class RankingView : public RankingDialog, public testing::WithParamInterface<ViewCase> {};
 
-TEST_P(RankingView, ListsTheParentsTableInTheRealListViewWithTheNameBoxDisabled) {
+TEST_P(RankingView, ListsTheGivenTableInTheRealListViewWithTheNameBoxDisabled) {
   const ViewCase& c = GetParam();
-  game_.rankings[c.level - 1] = tables::Make(c.entries);
-  CRankingDlg& dlg = Open(0, c.level);
+  game_.store.rankings[c.level - 1] = tables::Make(c.entries);
+  CRankingDlg& dlg = Open(false, c.level);
   const INT_PTR result = modal::Run(dlg, [&] {
     HWND list = Item(dlg, IDC_RANKING_LIST);
     wchar_t cls[32] = {};
@@ -114,7 +115,7 @@ TEST_P(RankingView, ListsTheParentsTableInTheRealListViewWithTheNameBoxDisabled)
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(dlg.playerName, CString());  // no "no name" outside entry mode
-  EXPECT_EQ(tables::Describe(game_.rankings[c.level - 1]), tables::Describe(c.entries));
+  EXPECT_EQ(tables::Describe(game_.store.rankings[c.level - 1]), tables::Describe(c.entries));
 }
 
 std::vector<tables::Entry> TenEntries() {
@@ -181,7 +182,7 @@ class RankingEntryInput : public RankingDialog, public testing::WithParamInterfa
 
 // The box takes at most 12 bytes of CP932 and only what CP932 holds; OK takes what it shows.
 TEST_P(RankingEntryInput, TheNameBoxCountsCp932BytesAndRefusesWhatItCannotHold) {
-  CRankingDlg& dlg = Open(1, 1);
+  CRankingDlg& dlg = Open(true, 1);
   const INT_PTR result = modal::Run(dlg, [&] {
     HWND box = Item(dlg, IDC_PLAYER_NAME);
     EXPECT_TRUE(IsWindowEnabled(box));
@@ -278,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RankingDialog, EscLeavesTheNameEmptyWhateverWasTyped) {
-  CRankingDlg& dlg = Open(1, 1);
+  CRankingDlg& dlg = Open(true, 1);
   EXPECT_EQ(modal::Run(dlg,
                        [&] {
                          HWND box = Item(dlg, IDC_PLAYER_NAME);
@@ -292,7 +293,7 @@ TEST_F(RankingDialog, EscLeavesTheNameEmptyWhateverWasTyped) {
 // A name longer than the box takes (set past it, as only a program can) fails the exchange:
 // the framework's message, then the box holds the focus with its whole text selected.
 TEST_F(RankingDialog, ANameLongerThanTwelveBytesFailsTheExchangeAndKeepsTheDialogOpen) {
-  CRankingDlg& dlg = Open(1, 1);
+  CRankingDlg& dlg = Open(true, 1);
   std::wstring message;
   modal::Run(dlg, [&] {
     HWND box = Item(dlg, IDC_PLAYER_NAME);

@@ -1,45 +1,44 @@
-// The board: the deal, the removal of a group and the settling that follows it.
+// The board's rules: the deal, the removal of a group and the settling that follows it.
+#include "game/Board.h"
+
 #include <algorithm>
 #include <cstdlib>
 
-#include "game/GameDlg.h"
-#include "platform/Clock.h"
+namespace {
+// Smaller blocks, so more of them, at each level.
+constexpr int kBlockSizes[Board::kLevels] = {25, 20, 15};
+}  // namespace
 
-void CGameDlg::Deal() {
-  // Seeded on every deal, so two deals within one second give the same board.
-  std::srand(static_cast<unsigned>(platform::CurrentTime()));
+int Board::BlockSize(int level) {
+  return level >= 1 && level <= kLevels ? kBlockSizes[level - 1] : 0;
+}
 
-  switch (level) {
-    case 1:
-      cellWidth = cellHeight = 25;
-      break;
-    case 2:
-      cellWidth = cellHeight = 20;
-      break;
-    case 3:
-      cellWidth = cellHeight = 15;
-      break;
-    default:
-      // Another level keeps the block size it had; a first deal takes level 1's, so the
-      // division below always has a block to divide by.
-      if (cellWidth <= 0 || cellHeight <= 0) cellWidth = cellHeight = 25;
-      break;
-  }
+void Board::Deal(int dealColumns, int dealRows, unsigned seed) {
   // The grid has room for 50 x 50 blocks; a larger area leaves its extra pixels bare.
-  columns = std::min(areaWidth / cellWidth, kGridSize);
-  rows = std::min(areaHeight / cellHeight, kGridSize);
-
-  // One draw per cell, column by column, bottom row first.
+  columns = std::min(dealColumns, kGridSize);
+  rows = std::min(dealRows, kGridSize);
+  // Seeded on every deal, so two deals from one seed give the same board.
+  std::srand(seed);
   for (int c = 0; c < columns; ++c) {
     for (int r = 0; r < rows; ++r) {
-      grid[c][r] = static_cast<std::int16_t>(std::rand() % 4);
+      grid[c][r] = static_cast<std::int16_t>(std::rand() % kColours);
     }
   }
   clearedCount = 0;
   score = 0;
 }
 
-int CGameDlg::RemoveGroup(int column, int row, int colour) {
+int Board::RemoveAt(int column, int row) {
+  const int colour = grid[column][row];
+  if (colour < 0) return 0;
+  grid[column][row] = EMPTY;
+  const int removed = RemoveGroup(column, row, colour) + 1;
+  clearedCount += removed;
+  if (removed >= kScoringGroup) score += removed * removed;
+  return removed;
+}
+
+int Board::RemoveGroup(int column, int row, int colour) {
   // The caller has emptied the start cell; each neighbour is emptied before recursing on
   // it, so every block of the group is counted once. Order: above, below, right, left.
   int count = 0;
@@ -62,7 +61,12 @@ int CGameDlg::RemoveGroup(int column, int row, int colour) {
   return count;
 }
 
-void CGameDlg::DropBlocks() {
+void Board::Settle() {
+  DropBlocks();
+  ShiftColumns();
+}
+
+void Board::DropBlocks() {
   for (int c = 0; c < columns; ++c) {
     for (int r = 0; r < rows; ++r) {
       if (grid[c][r] >= 0) continue;
@@ -77,14 +81,14 @@ void CGameDlg::DropBlocks() {
   }
 }
 
-void CGameDlg::MoveColumn(int target, int source) {
+void Board::MoveColumn(int target, int source) {
   for (int r = 0; r < rows; ++r) {
     grid[target][r] = grid[source][r];
     grid[source][r] = EMPTY;
   }
 }
 
-void CGameDlg::ShiftColumns() {
+void Board::ShiftColumns() {
   // Runs right after DropBlocks, so a column with an empty bottom cell is wholly empty.
   for (int i = 0; i < columns; ++i) {
     if (grid[i][0] >= 0) continue;
@@ -95,4 +99,12 @@ void CGameDlg::ShiftColumns() {
       }
     }
   }
+}
+
+int Board::BlocksLeft() const {
+  int left = 0;
+  for (int c = 0; c < columns; ++c) {
+    for (int r = 0; r < rows; ++r) left += grid[c][r] != EMPTY ? 1 : 0;
+  }
+  return left;
 }

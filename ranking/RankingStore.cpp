@@ -1,8 +1,7 @@
-// The main dialog's ranking.txt: where it lives, reading it, and saving it whole under the
-// lock that keeps two running games from losing each other's entries.
+#include "ranking/RankingStore.h"
+
 #include <string_view>
 
-#include "game/GameDlg.h"
 #include "platform/Effects.h"
 #include "ranking/RankingFile.h"
 
@@ -40,21 +39,21 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind
 
 }  // namespace
 
-void CGameDlg::FindRankingFile(const CString& exePath) {
+void RankingStore::FindRankingFile(const CString& exePath) {
   besideRankingPath = RankingPathFor(exePath);
   const std::string data = platform::UserDataFolder();
   userRankingPath = data.empty() ? CString() : CString(data + "/ranking.txt");
   ChooseRankingFile();
 }
 
-void CGameDlg::ChooseRankingFile() {
+void RankingStore::ChooseRankingFile() {
   // Beside the executable first, where players and their existing files expect it.
   const std::string& beside = besideRankingPath.bytes();
   const bool besideWritable = !beside.empty() && platform::FolderTakesNewFiles(FolderOf(beside));
   rankingPath = besideWritable || userRankingPath.IsEmpty() ? besideRankingPath : userRankingPath;
 }
 
-void CGameDlg::LoadRanking() {
+void RankingStore::LoadRanking() {
   for (LevelRanking& table : rankings) table.count = 0;
   if (rankingPath.IsEmpty()) return;
   platform::FileContents file = platform::ReadFileContents(rankingPath.bytes(), kReadLimit);
@@ -69,7 +68,7 @@ void CGameDlg::LoadRanking() {
   rankingUnreadable |= file.state == platform::FileContents::State::Failed;
 }
 
-void CGameDlg::ReloadRanking() {
+void RankingStore::ReloadRanking() {
   // With no file to read, the tables in memory are the only ones, entries not saved included.
   if (rankingPath.IsEmpty()) return;
   LoadRanking();
@@ -90,7 +89,7 @@ platform::FileError PrepareFolder(const CString& path, const CString& userPath) 
 
 }  // namespace
 
-bool CGameDlg::WriteRanking(CString& reason) {
+bool RankingStore::WriteRanking(CString& reason) {
   if (rankingPath.IsEmpty()) {
     // Never the current folder: it is nobody's place for the scores.
     reason = CString::Text("実行ファイルのフォルダーが見つかりません。");
@@ -109,24 +108,42 @@ bool CGameDlg::WriteRanking(CString& reason) {
   return true;
 }
 
-void CGameDlg::ShowSaveFailure(const CString& reason) {
+void RankingStore::ShowSaveFailure(const CString& reason) const {
   CString message = CString::Text("ランキングファイルが書き込めません:") +
                     CString::DisplayPath(platform::NativePath(rankingPath.bytes()));
   if (!reason.IsEmpty()) message += CString("\n") + reason;
   AfxMessageBox(message, MB_OK);
 }
 
-void CGameDlg::SaveRanking() {
+void RankingStore::SaveRanking() {
   CString reason;
   if (!WriteRanking(reason)) ShowSaveFailure(reason);
 }
 
-bool CGameDlg::LockRanking(platform::FileLock& lock, CString& reason) {
+bool RankingStore::LockRanking(platform::FileLock& lock, CString& reason) {
   platform::FileError error = PrepareFolder(rankingPath, userRankingPath);
   if (error == platform::FileError::None && !rankingPath.IsEmpty())
     error = platform::LockFile(rankingPath.bytes(), lock);
   reason = ReasonText(error);
   return error == platform::FileError::None;
+}
+
+RankingStore::Entry RankingStore::EnterScore(int level, int score, const std::string& name) {
+  // The lock is held from the fresh read to the end of the save, and never while a message
+  // waits for the player.
+  platform::FileLock lock;
+  CString reason;
+  const bool locked = LockRanking(lock, reason);
+  ReloadRanking();
+  LevelRanking& table = rankings[level - 1];
+  const int place = FindPlace(table, score);
+  if (place < 0) return Entry::NoPlace;  // the other game's entries have filled the table
+  InsertEntry(table, place, score, name.c_str());
+  unsavedEntries.push_back({level, score, name});
+  const bool saved = locked && WriteRanking(reason);
+  lock.Release();
+  if (!saved) ShowSaveFailure(reason);
+  return Entry::Entered;
 }
 
 CString RankingPathFor(const CString& exePath) {

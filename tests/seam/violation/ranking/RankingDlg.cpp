@@ -1,0 +1,2 @@
+// A ranking file that reaches into the game for its tables.
+#include "game/GameDlg.h"
