@@ -41,7 +41,9 @@ std::string Play(const std::string& path, int game, long long epoch) {
   platform::Probe probe;
   for (int i = 0; i < kEntriesEach; ++i) {
     const int score = static_cast<int>(2 * (Microseconds() - epoch) + game);
-    const std::string name = std::string(1, static_cast<char>('A' + game)) + std::to_string(i);
+    // Appended, not added: GCC 12 at -O3 warns of an overlap in the sum of two temporaries.
+    std::string name(1, static_cast<char>('A' + game));
+    name += std::to_string(i);
     // A score the other game's entries have passed meanwhile may not enter; the table then
     // shows why, as for an entry pushed out.
     store.EnterScore(1, score, name);
