@@ -27,11 +27,11 @@
 //   WM_LBUTTONDOWN      MK_LBUTTON, the client point (x in the low, y in the high signed
 //                       16 bits): a press of the left button on the client area, a quick
 //                       second press included (no double-click message)
-//   WM_COMMAND          MAKEWPARAM(id, BN_CLICKED), 0: a push or radio button was clicked;
-//                       MAKEWPARAM(id, 0), 0: a menu item was chosen; IDCANCEL: Esc or the
-//                       close box (Qt sends IDCANCEL for Esc, and WM_SYSCOMMAND SC_CLOSE for
-//                       the close box)
-//   WM_SYSCOMMAND       the item's id, 0: an item of the system menu was chosen
+//   WM_COMMAND          MAKEWPARAM(id, BN_CLICKED), 0: a push or radio button was clicked
+//                       (Enter: the default button); MAKEWPARAM(id, 0), 0: a menu item was
+//                       chosen; IDCANCEL, 0: Esc
+//   WM_SYSCOMMAND       the command, 0: an item of the system menu was chosen, or SC_CLOSE
+//                       for the close box
 //   WM_INITMENUPOPUP    the front's CMenu* of the popup (never the system's), MAKELPARAM(index,
 //                       system menu ? 1 : 0): before a popup opens, so the update walk can
 //                       check and grey its items, which the back end then shows
