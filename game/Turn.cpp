@@ -2,7 +2,7 @@
 // the board value keeps.
 #include "game/GameDlg.h"
 #include "platform/Clock.h"
-#include "platform/Effects.h"
+#include "platform/ToneAndMessageBox.h"
 
 namespace {
 constexpr UINT kRepaint = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;

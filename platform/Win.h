@@ -67,9 +67,6 @@ using COLORREF = std::uint32_t;
 #define WM_INITMENUPOPUP 0x0117U
 #define WM_LBUTTONDOWN 0x0201U
 
-#define EM_SETSEL 0x00B1U
-#define EM_LIMITTEXT 0x00C5U
-
 #define BN_CLICKED 0
 
 #define MK_LBUTTON 0x0001U

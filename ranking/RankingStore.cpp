@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/Effects.h"
+#include "platform/ToneAndMessageBox.h"
 #include "ranking/RankingFile.h"
 
 namespace {
