@@ -1,8 +1,9 @@
 // Files in memory: a map from path to bytes and a set of folders, never the disk.
+#include "platform/Files.h"
+
 #include <map>
 #include <set>
 
-#include "platform/Files.h"
 #include "platform/null/Null.h"
 
 namespace platform {

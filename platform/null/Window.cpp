@@ -64,7 +64,8 @@ LRESULT Window::Send(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Window::Click(int id) {
-  if (CWnd* item = Item(id); item && item->Native() && static_cast<Window*>(item->Native())->enabled_)
+  if (CWnd* item = Item(id);
+      item && item->Native() && static_cast<Window*>(item->Native())->enabled_)
     Send(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED));
 }
 
@@ -78,8 +79,7 @@ class DialogBuilder {
       if (item.id == -1) continue;
       auto child = std::make_unique<CWnd>(&dialog);
       auto control = std::make_unique<Window>(
-          *child,
-          CRect{DluX(item.x), DluY(item.y), DluX(item.x + item.cx), DluY(item.y + item.cy)},
+          *child, CRect{DluX(item.x), DluY(item.y), DluX(item.x + item.cx), DluY(item.y + item.cy)},
           CString::Text(item.text ? item.text : ""));
       control->id_ = item.id;
       WindowLink::Attach(*child, control.get());
@@ -89,7 +89,6 @@ class DialogBuilder {
     WindowLink::Attach(dialog, w.get());
     return w;
   }
-
 };
 
 Window::~Window() {

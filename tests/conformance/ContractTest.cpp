@@ -102,8 +102,9 @@ TEST(Contract, RectangleFillsItsOutlineWithThePenAndItsInsideWithTheBrush) {
       for (int x = 6; x < 34; ++x) {
         const bool inside = x >= 10 && x <= 29 && y >= 12 && y <= 19;
         const bool ring = inside && (x == 10 || x == 29 || y == 12 || y == 19);
-        const std::optional<COLORREF> want =
-            !inside ? background : ring ? PaintingDialog::kPen : PaintingDialog::kBrush;
+        const std::optional<COLORREF> want = !inside ? background
+                                             : ring  ? PaintingDialog::kPen
+                                                     : PaintingDialog::kBrush;
         ASSERT_EQ(at(x, y), want) << x << "," << y;
       }
     }
@@ -113,9 +114,10 @@ TEST(Contract, RectangleFillsItsOutlineWithThePenAndItsInsideWithTheBrush) {
 
 TEST(Contract, AReplacedFileReadsBackByteForByteAndAMissingOneAsMissing) {
   const std::string path = harness::Folder() + "/ranking.txt";
-  EXPECT_EQ(platform::ReadFileContents(path, 1 << 20).state, platform::FileContents::State::Missing);
-  const std::vector<std::string> contents{
-      std::string("\x83\x8c\x83\x78\x83\x8b 1\r\n\0\xff\r", 14), "", std::string(70000, 'x')};
+  EXPECT_EQ(platform::ReadFileContents(path, 1 << 20).state,
+            platform::FileContents::State::Missing);
+  const std::vector<std::string> contents{std::string("\x83\x8c\x83\x78\x83\x8b 1\r\n\0\xff\r", 14),
+                                          "", std::string(70000, 'x')};
   for (const std::string& bytes : contents) {
     ASSERT_EQ(platform::ReplaceFileContents(path, bytes), platform::FileError::None);
     const platform::FileContents read = platform::ReadFileContents(path, 1 << 20);

@@ -6,7 +6,8 @@
 namespace harness {
 
 INT_PTR Run(CDialog& dlg, const std::function<void()>& script) {
-  platform::null::Driver previous = platform::null::SetDriver([&](platform::null::Window&) { script(); });
+  platform::null::Driver previous =
+      platform::null::SetDriver([&](platform::null::Window&) { script(); });
   const INT_PTR result = dlg.DoModal();
   platform::null::SetDriver(std::move(previous));
   return result;

@@ -6,7 +6,9 @@
 
 namespace harness {
 
-INT_PTR Run(CDialog& dlg, const std::function<void()>& script) { return win32test::modal::Run(dlg, script); }
+INT_PTR Run(CDialog& dlg, const std::function<void()>& script) {
+  return win32test::modal::Run(dlg, script);
+}
 
 Pixels Repainted(CDialog& dlg) {
   HWND hwnd = platform::HwndOf(dlg);
