@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/Effects.h"
+#include "platform/ToneAndMessageBox.h"
 #include "platform/pulse/Sound.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/SoundServer.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "game/GameDlg.h"
-#include "platform/Effects.h"
+#include "platform/ToneAndMessageBox.h"
 #include "ranking/RankingFile.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // One turn: a left-button press on the board.
 #include "game/GameDlg.h"
-#include "platform/Effects.h"
+#include "platform/ToneAndMessageBox.h"
 
 void CGameDlg::OnBoardClick(UINT, CPoint point) {
   // Truncating division: column 0 reaches cellWidth - 1 pixels left of the board, and

@@ -1,10 +1,47 @@
-// What a back end provides to the portable front of the layer, and the few doors through
-// which a back end calls the front. Nothing outside platform/ includes this header.
+// The contract between the portable front of the layer and a back end, all in one place:
+// what a back end provides (below, by section, and the files of platform/Files.h and the
+// GetSystemMetrics of platform/Win.h, which the game calls directly), what it sends into the
+// front through WindowLink::Send, and what it answers in its default handling. Nothing
+// outside platform/ includes this header.
 //
 // On Linux three back ends share the work: qt/ (windows, controls, painting, message boxes
-// and the application's event loop), posix/ (files, the executable's path, text conversion)
-// and pulse/ (tones). On Windows win32/ supplies all of it alone. The build picks one set;
-// the front stays as it is.
+// and the application's event loop, GetSystemMetrics), posix/ (files, the executable's path,
+// text conversion) and pulse/ (tones). On Windows win32/ supplies all of it alone. The build
+// picks one set; the front stays as it is.
+//
+// A back end provides:
+//   text       ConvertText
+//   files      every function of platform/Files.h, and FileLock::Release
+//   tones      PlayTone, StartSound (the samples: ToneSample of platform/Tone.h)
+//   boxes      ShowMessageBox
+//   the app    RunApplication, AbandonAllDialogs
+//   windows    RunModalDialog, LoadIconResource, GetSystemMetrics (SM_CXICON, SM_CYICON;
+//              under _WIN32 the system's own), and for each dialog and control it builds a
+//              NativeWindow (from DialogBase and ControlBase), with a Canvas for WM_PAINT,
+//              a ReportList for a list view and an EditBox for a single-line edit box
+//
+// A back end sends, through WindowLink::Send to the dialog's CWnd (coordinates in logical
+// pixels, 96 dpi):
+//   WM_PAINT            0, 0: the client area is to be painted; PaintCanvas() is the canvas
+//                       while it runs
+//   WM_LBUTTONDOWN      MK_LBUTTON, the client point (x in the low, y in the high signed
+//                       16 bits): a press of the left button on the client area, a quick
+//                       second press included (no double-click message)
+//   WM_COMMAND          MAKEWPARAM(id, BN_CLICKED), 0: a push or radio button was clicked;
+//                       MAKEWPARAM(id, 0), 0: a menu item was chosen; IDCANCEL: Esc or the
+//                       close box (Qt sends IDCANCEL for Esc, and WM_SYSCOMMAND SC_CLOSE for
+//                       the close box)
+//   WM_SYSCOMMAND       the item's id, 0: an item of the system menu was chosen
+//   WM_INITMENUPOPUP    the front's CMenu* of the popup (never the system's), MAKELPARAM(index,
+//                       system menu ? 1 : 0): before a popup opens, so the update walk can
+//                       check and grey its items, which the back end then shows
+// The Win32 back end passes every other message of the dialog's window on as it is.
+//
+// A back end answers in the dialog's DefaultHandling (what CWnd::Default reaches):
+//   WM_SYSCOMMAND       SC_CLOSE: cancels the dialog (WM_COMMAND IDCANCEL); SC_MOVE: lets
+//                       the user move the window
+//   WM_ICONERASEBKGND   erases the paint's background with the window's colour
+// A control's DefaultHandling answers 0: its operations are the typed ones below.
 #pragma once
 
 #include <cstddef>
@@ -69,6 +106,35 @@ class Canvas {
 // Loaded once; the icon lives as long as the program.
 HICON LoadIconResource(int id);
 
+// How a report list's column aligns its texts.
+enum class ColumnAlign { Left, Right, Center };
+
+// A list view in report mode (LVS_REPORT): columns with headings, rows of plain text.
+class ReportList {
+ public:
+  virtual ~ReportList() = default;
+  // A column at index (at most the count of columns) with heading, align and width in
+  // pixels (-1: the control's default). The first column aligns left whatever it asks, as
+  // the Windows list view keeps it. Returns its index, or -1.
+  virtual int InsertColumn(int index, const CString& heading, ColumnAlign align, int width) = 0;
+  // A row at index (at most the count of rows) with text in its first column. Returns its
+  // index, or -1 (a negative index, or no column yet).
+  virtual int InsertRow(int index, const CString& text) = 0;
+  // The text of one cell; column 0 is the first. False when there is no such row or column.
+  virtual bool SetCellText(int row, int column, const CString& text) = 0;
+};
+
+// A single-line edit box. Its limit and offsets count CP932 bytes, as CString counts them.
+class EditBox {
+ public:
+  virtual ~EditBox() = default;
+  // At most bytes bytes of text from now on; 0 sets the largest limit (0x7FFFFFFE). The limit
+  // before any call is 30000.
+  virtual void LimitText(int bytes) = 0;
+  // Selects from byte start to byte end (end -1: to the end); a start of -1 selects nothing.
+  virtual void SetSelection(int start, int end) = 0;
+};
+
 // A real window behind a CWnd: a dialog or one of its controls, alive while DoModal runs.
 class NativeWindow {
  public:
@@ -99,10 +165,36 @@ class NativeWindow {
   // Gives the window the keyboard focus.
   virtual void Focus() = 0;
   // What the window system does with a message that no handler of the window took: a
-  // dialog's system commands, a control's own class messages (the edit box's EM_*, the list
-  // view's LVM_*). 0 for a message it does not know.
+  // dialog's system commands and the like (see the top of this header). 0 for a message it
+  // does not know.
   virtual LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // The control's typed operations, or null when it is no such control.
+  virtual ReportList* AsReportList() { return nullptr; }
+  virtual EditBox* AsEditBox() { return nullptr; }
 };
+
+// What every control has in common, so that a back end writes only what its controls do.
+class ControlBase : public NativeWindow {
+ public:
+  bool IsIconic() const override { return false; }
+  void SetIcon(HICON, bool) override {}
+  CWnd* Item(int) const override { return nullptr; }
+  CMenu* SystemMenu() override { return nullptr; }
+  void End(int) override {}
+  Canvas* PaintCanvas() override { return nullptr; }
+  LRESULT DefaultHandling(UINT, WPARAM, LPARAM) override { return 0; }
+};
+
+// What every dialog has in common: it is no button.
+class DialogBase : public NativeWindow {
+ public:
+  int GetCheck() const override { return 0; }
+  void SetCheck(int) override {}
+};
+
+// A back end cannot build the control for item of t: says so on standard error, for the one
+// who wrote the template.
+void ReportUnbuildableControl(const DialogTemplate& t, const DialogItem& item);
 
 // Builds dialog's window from its template, attaches it, runs the dialog's initialisation
 // through WindowLink::InitDialog and then the modal loop. Returns EndDialog's result, or -1

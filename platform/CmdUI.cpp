@@ -32,7 +32,7 @@ BOOL CCmdUI::DoUpdate(CWnd* target, BOOL disableIfNoHandler) {
   m_bEnableChanged = FALSE;
   const AFX_MSGMAP* map = target->GetMessageMap();
   const AFX_MSGMAP_ENTRY* update = AfxFindCommandEntry(map, CN_UPDATE_COMMAND_UI, m_nID);
-  if (update) (target->*update->pfn.cmdui)(this);
+  if (update) (target->*update->pfn.VoidCmdUI)(this);
   if (disableIfNoHandler && !m_bEnableChanged) {
     Enable(AfxFindCommandEntry(map, CN_COMMAND, m_nID) ? TRUE : FALSE);
   }

@@ -1,7 +1,8 @@
 // Dialog data exchange: the members of a dialog and the texts and windows of its controls.
 #include <string>
 
-#include "platform/Effects.h"
+#include "platform/Backend.h"
+#include "platform/ToneAndMessageBox.h"
 #include "platform/Wnd.h"
 
 namespace {
@@ -24,6 +25,10 @@ CString FormatString1(const char* format, const std::string& argument) {
   return CString(std::move(out));
 }
 
+platform::EditBox* EditBoxOf(const CWnd* wnd) {
+  return wnd && wnd->Native() ? wnd->Native()->AsEditBox() : nullptr;
+}
+
 }  // namespace
 
 void CDataExchange::PrepareEditCtrl(int id) {
@@ -42,7 +47,8 @@ void CDataExchange::Fail() {
   CWnd* control = m_pDlgWnd->GetDlgItem(m_idLastControl);
   if (!control) return;
   control->SetFocus();
-  if (m_bEditLastControl) control->SendMessage(EM_SETSEL, 0, -1);
+  if (platform::EditBox* edit = m_bEditLastControl ? EditBoxOf(control) : nullptr)
+    edit->SetSelection(0, -1);
 }
 
 void DDX_Text(CDataExchange* pDX, int id, CString& value) {
@@ -72,7 +78,7 @@ void DDV_MaxChars(CDataExchange* pDX, const CString& value, int maxChars) {
                   kStringTooLongId);
     pDX->Fail();
   } else if (pDX->m_idLastControl != 0 && pDX->m_bEditLastControl) {
-    if (CWnd* edit = pDX->m_pDlgWnd->GetDlgItem(pDX->m_idLastControl))
-      edit->SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(maxChars));
+    if (platform::EditBox* edit = EditBoxOf(pDX->m_pDlgWnd->GetDlgItem(pDX->m_idLastControl)))
+      edit->LimitText(maxChars);
   }
 }

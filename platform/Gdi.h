@@ -15,16 +15,14 @@ struct Icon;
 #define PS_SOLID 0
 #endif
 
+// The canvas draws every outline solid and one pixel wide: style and width are taken in the
+// framework's shape only.
 class CPen {
  public:
-  CPen(int style, int width, COLORREF color) : style_(style), width_(width), color_(color) {}
+  CPen(int /*style*/, int /*width*/, COLORREF color) : color_(color) {}
   COLORREF Color() const { return color_; }
-  int Style() const { return style_; }
-  int Width() const { return width_; }
 
  private:
-  int style_;
-  int width_;
   COLORREF color_;
 };
 

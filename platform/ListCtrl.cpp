@@ -1,37 +1,38 @@
-// The list view's operations as the messages its window class handles.
+// The list view's operations, on the back end's report list.
 #include "platform/ListCtrl.h"
 
-int CListCtrl::InsertColumn(int column, const char* heading, int format, int width, int subItem) {
-  if (!Native()) return -1;
-  LVCOLUMNA c{};
-  c.mask = LVCF_TEXT | LVCF_FMT;
-  c.pszText = const_cast<char*>(heading);
-  c.fmt = format;
-  if (width != -1) {
-    c.mask |= LVCF_WIDTH;
-    c.cx = width;
+#include "platform/Backend.h"
+
+namespace {
+
+platform::ReportList* ReportListOf(const CWnd& wnd) {
+  return wnd.Native() ? wnd.Native()->AsReportList() : nullptr;
+}
+
+platform::ColumnAlign AlignOf(int format) {
+  switch (format & LVCFMT_JUSTIFYMASK) {
+    case LVCFMT_RIGHT:
+      return platform::ColumnAlign::Right;
+    case LVCFMT_CENTER:
+      return platform::ColumnAlign::Center;
+    default:
+      return platform::ColumnAlign::Left;
   }
-  if (subItem != -1) {
-    c.mask |= LVCF_SUBITEM;
-    c.iSubItem = subItem;
-  }
-  return static_cast<int>(
-      SendMessage(LVM_INSERTCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c)));
+}
+
+}  // namespace
+
+int CListCtrl::InsertColumn(int column, const char* heading, int format, int width) {
+  platform::ReportList* list = ReportListOf(*this);
+  return list ? list->InsertColumn(column, CString(heading), AlignOf(format), width) : -1;
 }
 
 int CListCtrl::InsertItem(int item, const char* text) {
-  if (!Native()) return -1;
-  LVITEMA i{};
-  i.mask = LVIF_TEXT;
-  i.iItem = item;
-  i.pszText = const_cast<char*>(text);
-  return static_cast<int>(SendMessage(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&i)));
+  platform::ReportList* list = ReportListOf(*this);
+  return list ? list->InsertRow(item, CString(text)) : -1;
 }
 
 BOOL CListCtrl::SetItemText(int item, int subItem, const char* text) {
-  LVITEMA i{};
-  i.iSubItem = subItem;
-  i.pszText = const_cast<char*>(text);
-  return static_cast<BOOL>(
-      SendMessage(LVM_SETITEMTEXTA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&i)));
+  platform::ReportList* list = ReportListOf(*this);
+  return list && list->SetCellText(item, subItem, CString(text)) ? TRUE : FALSE;
 }

@@ -15,22 +15,22 @@ class CWnd;
 
 enum class AfxSig {
   end,
-  v_v,      // void ()
-  v_u_pt,   // void (UINT flags, CPoint point)
-  v_u_l,    // void (UINT id, LPARAM)
-  h_v,      // HICON ()
-  v_m_u_b,  // void (CMenu* popup, UINT index, BOOL sysMenu)
-  cmdui,    // void (CCmdUI*)
+  VoidNoArgs,             // void ()
+  VoidFlagsPoint,         // void (UINT flags, CPoint point)
+  VoidIdLParam,           // void (UINT id, LPARAM)
+  IconNoArgs,             // HICON ()
+  VoidPopupIndexSysMenu,  // void (CMenu* popup, UINT index, BOOL sysMenu)
+  VoidCmdUI,              // void (CCmdUI*)
 };
 
 // The handler of an entry, in the one member that its AfxSig names.
 struct AFX_PMSG {
-  void (CWnd::*v_v)() = nullptr;
-  void (CWnd::*v_u_pt)(UINT, CPoint) = nullptr;
-  void (CWnd::*v_u_l)(UINT, LPARAM) = nullptr;
-  HICON (CWnd::*h_v)() = nullptr;
-  void (CWnd::*v_m_u_b)(CMenu*, UINT, BOOL) = nullptr;
-  void (CWnd::*cmdui)(CCmdUI*) = nullptr;
+  void (CWnd::*VoidNoArgs)() = nullptr;
+  void (CWnd::*VoidFlagsPoint)(UINT, CPoint) = nullptr;
+  void (CWnd::*VoidIdLParam)(UINT, LPARAM) = nullptr;
+  HICON (CWnd::*IconNoArgs)() = nullptr;
+  void (CWnd::*VoidPopupIndexSysMenu)(CMenu*, UINT, BOOL) = nullptr;
+  void (CWnd::*VoidCmdUI)(CCmdUI*) = nullptr;
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -73,22 +73,23 @@ struct AFX_MSGMAP {
 #define AFX_HANDLER(sig, type, member) \
   AfxSig::sig, { .sig = static_cast<type>(&ThisClass::member) }
 
-#define ON_WM_PAINT() {WM_PAINT, 0, 0, AFX_HANDLER(v_v, void(CWnd::*)(), OnPaint)},
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, AFX_HANDLER(VoidNoArgs, void(CWnd::*)(), OnPaint)},
 #define ON_WM_QUERYDRAGICON() \
-  {WM_QUERYDRAGICON, 0, 0, AFX_HANDLER(h_v, HICON(CWnd::*)(), OnQueryDragIcon)},
+  {WM_QUERYDRAGICON, 0, 0, AFX_HANDLER(IconNoArgs, HICON(CWnd::*)(), OnQueryDragIcon)},
 #define ON_WM_SYSCOMMAND() \
-  {WM_SYSCOMMAND, 0, 0, AFX_HANDLER(v_u_l, void(CWnd::*)(UINT, LPARAM), OnSysCommand)},
+  {WM_SYSCOMMAND, 0, 0, AFX_HANDLER(VoidIdLParam, void(CWnd::*)(UINT, LPARAM), OnSysCommand)},
 #define ON_WM_LBUTTONDOWN_HANDLER(member) \
-  {WM_LBUTTONDOWN, 0, 0, AFX_HANDLER(v_u_pt, void(CWnd::*)(UINT, CPoint), member)},
-#define ON_COMMAND(id, member) {WM_COMMAND, 0, id, AFX_HANDLER(v_v, void(CWnd::*)(), member)},
+  {WM_LBUTTONDOWN, 0, 0, AFX_HANDLER(VoidFlagsPoint, void(CWnd::*)(UINT, CPoint), member)},
+#define ON_COMMAND(id, member) \
+  {WM_COMMAND, 0, id, AFX_HANDLER(VoidNoArgs, void(CWnd::*)(), member)},
 #define ON_CONTROL(code, id, member) \
-  {WM_COMMAND, code, id, AFX_HANDLER(v_v, void(CWnd::*)(), member)},
+  {WM_COMMAND, code, id, AFX_HANDLER(VoidNoArgs, void(CWnd::*)(), member)},
 #define ON_BN_CLICKED(id, member) ON_CONTROL(BN_CLICKED, id, member)
 #define ON_WM_INITMENUPOPUP() \
   {WM_INITMENUPOPUP, 0, 0,    \
-   AFX_HANDLER(v_m_u_b, void(CWnd::*)(CMenu*, UINT, BOOL), OnInitMenuPopup)},
+   AFX_HANDLER(VoidPopupIndexSysMenu, void(CWnd::*)(CMenu*, UINT, BOOL), OnInitMenuPopup)},
 #define ON_UPDATE_COMMAND_UI(id, member) \
-  {WM_COMMAND, CN_UPDATE_COMMAND_UI, id, AFX_HANDLER(cmdui, void(CWnd::*)(CCmdUI*), member)},
+  {WM_COMMAND, CN_UPDATE_COMMAND_UI, id, AFX_HANDLER(VoidCmdUI, void(CWnd::*)(CCmdUI*), member)},
 
 // The entry of map or of its bases that handles command id with notification code, or null.
 const AFX_MSGMAP_ENTRY* AfxFindCommandEntry(const AFX_MSGMAP* map, UINT code, UINT id);

@@ -6,29 +6,29 @@ Probe* active = nullptr;
 }
 
 Event BeepEvent(UINT frequency, UINT milliseconds) {
-  return {Event::Kind::Beep, frequency, milliseconds, {}};
+  return {.kind = Event::Kind::Beep, .frequency = frequency, .milliseconds = milliseconds};
 }
-Event RepaintEvent(UINT flags) { return {Event::Kind::Repaint, flags, 0, {}}; }
+Event RepaintEvent(UINT flags) { return {.kind = Event::Kind::Repaint, .flags = flags}; }
 Event MessageBoxEvent(const CString& text, UINT type) {
-  return {Event::Kind::MessageBox, type, 0, text.bytes()};
+  return {.kind = Event::Kind::MessageBox, .type = type, .text = text.bytes()};
 }
-Event DefaultEvent() { return {Event::Kind::Default, 0, 0, {}}; }
+Event DefaultEvent() { return {.kind = Event::Kind::Default}; }
 Event ControlTextEvent(int id, const CString& text) {
-  return {Event::Kind::ControlText, id, 0, text.bytes()};
+  return {.kind = Event::Kind::ControlText, .id = id, .text = text.bytes()};
 }
 
 std::ostream& operator<<(std::ostream& out, const Event& e) {
   switch (e.kind) {
     case Event::Kind::Beep:
-      return out << "Beep(" << e.a << ", " << e.b << ")";
+      return out << "Beep(" << e.frequency << ", " << e.milliseconds << ")";
     case Event::Kind::Repaint:
-      return out << "RedrawWindow(0x" << std::hex << e.a << std::dec << ")";
+      return out << "RedrawWindow(0x" << std::hex << e.flags << std::dec << ")";
     case Event::Kind::MessageBox:
-      return out << "MessageBox(\"" << CString(e.text).ToUtf8() << "\", " << e.a << ")";
+      return out << "MessageBox(\"" << CString(e.text).ToUtf8() << "\", " << e.type << ")";
     case Event::Kind::Default:
       return out << "Default()";
     case Event::Kind::ControlText:
-      return out << "ControlText(" << e.a << ", \"" << CString(e.text).ToUtf8() << "\")";
+      return out << "ControlText(" << e.id << ", \"" << CString(e.text).ToUtf8() << "\")";
   }
   return out;
 }

@@ -13,12 +13,16 @@
 
 namespace platform {
 
+// One recorded effect; only the fields of its kind are set, the others stay zero.
 struct Event {
   enum class Kind { Beep, Repaint, MessageBox, Default, ControlText };
   Kind kind;
-  long long a = 0;   // beep: frequency; repaint: flags; message box: type; control: id
-  long long b = 0;   // beep: duration in ms
-  std::string text;  // CP932 bytes of a message box or control text
+  UINT frequency = 0;     // beep: Hz
+  UINT milliseconds = 0;  // beep: how long
+  UINT flags = 0;         // repaint: the RDW_* flags
+  UINT type = 0;          // message box: the MB_* type
+  int id = 0;             // control text: the control
+  std::string text = {};  // CP932 bytes of a message box or control text
   friend bool operator==(const Event&, const Event&) = default;
 };
 

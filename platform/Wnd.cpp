@@ -42,31 +42,31 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
       current_ = &here;
       *result = 0;
       switch (e->sig) {
-        case AfxSig::v_v:
-          (this->*e->pfn.v_v)();
+        case AfxSig::VoidNoArgs:
+          (this->*e->pfn.VoidNoArgs)();
           break;
-        case AfxSig::v_u_pt: {
+        case AfxSig::VoidFlagsPoint: {
           // Signed 16-bit halves, as GET_X_LPARAM and GET_Y_LPARAM read them.
           CPoint p{static_cast<std::int16_t>(lParam & 0xFFFF),
                    static_cast<std::int16_t>((lParam >> 16) & 0xFFFF)};
-          (this->*e->pfn.v_u_pt)(static_cast<UINT>(wParam), p);
+          (this->*e->pfn.VoidFlagsPoint)(static_cast<UINT>(wParam), p);
           break;
         }
-        case AfxSig::v_u_l: {
-          (this->*e->pfn.v_u_l)(static_cast<UINT>(wParam), lParam);
+        case AfxSig::VoidIdLParam: {
+          (this->*e->pfn.VoidIdLParam)(static_cast<UINT>(wParam), lParam);
           break;
         }
-        case AfxSig::h_v: {
-          *result = reinterpret_cast<LRESULT>((this->*e->pfn.h_v)());
+        case AfxSig::IconNoArgs: {
+          *result = reinterpret_cast<LRESULT>((this->*e->pfn.IconNoArgs)());
           break;
         }
-        case AfxSig::v_m_u_b: {
+        case AfxSig::VoidPopupIndexSysMenu: {
           // WM_INITMENUPOPUP: the popup, and its position and the system-menu flag.
-          (this->*e->pfn.v_m_u_b)(reinterpret_cast<CMenu*>(wParam), LOWORD(lParam),
-                                  HIWORD(lParam) ? TRUE : FALSE);
+          (this->*e->pfn.VoidPopupIndexSysMenu)(reinterpret_cast<CMenu*>(wParam), LOWORD(lParam),
+                                                HIWORD(lParam) ? TRUE : FALSE);
           break;
         }
-        case AfxSig::cmdui:  // reached through CCmdUI::DoUpdate only
+        case AfxSig::VoidCmdUI:  // reached through CCmdUI::DoUpdate only
         case AfxSig::end:
           break;
       }
@@ -234,5 +234,29 @@ CString WindowLink::AccessibleText(CWnd& wnd, bool description) {
 bool WindowLink::Abandoned() { return abandoned; }
 
 void WindowLink::StartOver() { abandoned = false; }
+
+namespace {
+
+// The window class that the item names, as Windows calls it.
+const char* ClassName(ItemClass cls) {
+  switch (cls) {
+    case ItemClass::Button:
+      return "Button";
+    case ItemClass::Static:
+      return "Static";
+    case ItemClass::Edit:
+      return "Edit";
+    case ItemClass::ListView:
+      return "SysListView32";
+  }
+  return "unknown";
+}
+
+}  // namespace
+
+void ReportUnbuildableControl(const DialogTemplate& t, const DialogItem& item) {
+  std::fprintf(stderr, "dialog %d: control %d of class %s (style 0x%08X) cannot be built\n", t.id,
+               item.id, ClassName(item.cls), static_cast<unsigned>(item.style));
+}
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 // The end of a game: the finished score offered to the level's table.
 #include "game/GameDlg.h"
-#include "platform/Effects.h"
+#include "platform/ToneAndMessageBox.h"
 #include "ranking/RankingDlg.h"
 
 namespace {

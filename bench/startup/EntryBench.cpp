@@ -23,7 +23,7 @@
 #include "bench/startup/WindowPainted.h"
 #include "game/GameDlg.h"
 #include "platform/Probe.h"
-#include "platform/qt/Access.h"
+#include "platform/qt/TestHooks.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

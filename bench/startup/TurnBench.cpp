@@ -29,7 +29,7 @@
 #include "game/GameDlg.h"
 #include "platform/Probe.h"
 #include "platform/pulse/Sound.h"
-#include "platform/qt/Access.h"
+#include "platform/qt/TestHooks.h"
 #include "tests/support/SoundServer.h"
 
 namespace {

@@ -1,3 +1,7 @@
+// The POSIX back end: of platform/Backend.h it implements the files (every function of
+// platform/Files.h), the executable's path and text conversion (ConvertText, with iconv);
+// windows and tones come from qt/ and pulse/. This header is its one shared part.
+//
 // Paths longer than the system calls take. Past PATH_MAX every call that takes a path fails
 // with ENAMETOOLONG, although such folders exist and a program can run from one. The folder
 // of a long path is opened piece by piece, each piece below the limit, and then named by its

@@ -25,29 +25,26 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <numbers>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/App.h"
 #include "platform/Backend.h"
+#include "platform/Tone.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-constexpr std::uint32_t kRate = 44100;
+constexpr std::uint32_t kRate = platform::kToneRate;
 constexpr std::size_t kFrameBytes = sizeof(std::int16_t);  // 16-bit mono
-constexpr double kAmplitude = 0.5 * 32767;
-constexpr std::uint64_t kFadeFrames = kRate / 1000;  // 1 ms in and out, against clicks
 
 constexpr std::uint64_t UsecToBytes(pa_usec_t usec) {
   return usec * kRate / PA_USEC_PER_SEC * kFrameBytes;
@@ -82,17 +79,6 @@ constexpr pa_usec_t kSettledMargin = 2 * PA_USEC_PER_MSEC;
 constexpr auto kLongestSettle = milliseconds(2500);
 // How long PrepareSound waits for a connection; longer than a connection may take.
 constexpr auto kPrepareTimeout = kConnectTimeout + kLongestSettle + milliseconds(500);
-
-// The tone's sample at frame i of n: a sine from phase zero, faded in and out linearly.
-std::int16_t ToneSample(std::uint32_t frequency, std::uint64_t i, std::uint64_t n) {
-  // The phase from integers, so that it stays exact however long the tone.
-  const std::uint64_t cycle = static_cast<std::uint64_t>(frequency) * i % kRate;
-  double value = kAmplitude * std::sin(2 * std::numbers::pi * static_cast<double>(cycle) / kRate);
-  const std::uint64_t fade = std::min(kFadeFrames, n / 2);
-  const std::uint64_t edge = std::min(i, n - 1 - i);
-  if (edge < fade) value *= static_cast<double>(edge) / static_cast<double>(fade);
-  return static_cast<std::int16_t>(std::lround(value));
-}
 
 // The client library's lock, in the shape std::condition_variable_any waits with.
 class LoopLock {
@@ -349,7 +335,7 @@ class Output {
       const std::size_t count = n / kFrameBytes;
       std::size_t i = 0;
       for (; i < count && toneNext_ < toneFrames_; ++i, ++toneNext_) {
-        samples[i] = ToneSample(toneFrequency_, toneNext_, toneFrames_);
+        samples[i] = platform::ToneSample(toneFrequency_, toneNext_, toneFrames_);
       }
       std::memset(samples + i, 0, (count - i) * kFrameBytes);
       if (pa_stream_write(stream_, data, n, nullptr, 0, seek) < 0) return false;

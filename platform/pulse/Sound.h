@@ -1,3 +1,6 @@
+// The PulseAudio back end: of platform/Backend.h it implements the tones (PlayTone,
+// StartSound) and nothing else; windows, files and text come from qt/ and posix/.
+//
 // The sound connection behind Beep: one connection to the sound server and one playback
 // stream, kept for the whole run and made again when the server comes back after a failure.
 #pragma once

@@ -321,11 +321,9 @@ void ControlWindow::SetCheck(int check) {
 
 namespace platform::qt {
 
-LRESULT ControlWindow::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (auto* control = dynamic_cast<ClassControl*>(widget_.data()))
-    return control->ClassMessage(message, wParam, lParam);
-  return 0;
-}
+ReportList* ControlWindow::AsReportList() { return dynamic_cast<ReportList*>(widget_.data()); }
+
+EditBox* ControlWindow::AsEditBox() { return dynamic_cast<EditBox*>(widget_.data()); }
 
 void NameByLabels(const DialogTemplate& t, const std::vector<QWidget*>& widgets) {
   auto bottom = [](const DialogItem& i) { return i.y + i.cy; };

@@ -13,13 +13,6 @@ namespace platform::qt {
 
 class DialogWindow;
 
-// A control widget whose window class answers messages of its own (EM_*, LVM_*).
-class ClassControl {
- public:
-  virtual ~ClassControl() = default;
-  virtual LRESULT ClassMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
-};
-
 // Factories of the table of item classes: null for a style they cannot build.
 QWidget* MakeEdit(DialogWindow& dialog, const DialogItem& item, QWidget* parent);
 QWidget* MakeListView(DialogWindow& dialog, const DialogItem& item, QWidget* parent);

@@ -1,4 +1,4 @@
-// The single-line edit box. Its limit (EM_LIMITTEXT) counts bytes of CP932, as CString counts
+// The single-line edit box. Its limit counts bytes of CP932, as CString counts
 // every length, and it takes only characters that CP932 can hold: the box refuses anything
 // else where it is typed and keeps what it had. It takes no control character at all: a tab
 // or a line break in a name would split its line of ranking.txt.
@@ -21,7 +21,7 @@
 namespace platform::qt {
 namespace {
 
-// An edit box's limit before any EM_LIMITTEXT, and what EM_LIMITTEXT 0 sets.
+// An edit box's limit before any LimitText, and what LimitText(0) sets.
 constexpr int kDefaultLimit = 30000;
 constexpr int kLargestLimit = 0x7FFFFFFE;
 
@@ -86,26 +86,26 @@ class Cp932Validator : public QValidator {
   const int& limit_;
 };
 
-class EditBox : public QLineEdit, public ClassControl {
+class EditBoxWidget : public QLineEdit, public EditBox {
  public:
-  explicit EditBox(QWidget* parent) : QLineEdit(parent) {
+  explicit EditBoxWidget(QWidget* parent) : QLineEdit(parent) {
     setValidator(new Cp932Validator(limit_, this));
     // A Windows edit box takes no dropped text.
     setAcceptDrops(false);
   }
 
-  LRESULT ClassMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
-    switch (message) {
-      case EM_LIMITTEXT:
-        limit_ =
-            wParam == 0 ? kLargestLimit : static_cast<int>(std::min<WPARAM>(wParam, kLargestLimit));
-        return 0;
-      case EM_SETSEL:
-        Select(static_cast<int>(wParam), static_cast<int>(lParam));
-        return 0;
-      default:
-        return 0;
+  void LimitText(int bytes) override { limit_ = bytes <= 0 ? kLargestLimit : bytes; }
+
+  // Byte offsets; 0 and -1 select everything, a start of -1 selects nothing.
+  void SetSelection(int startByte, int endByte) override {
+    if (startByte == -1) {
+      deselect();
+      return;
     }
+    const QString t = text();
+    const qsizetype start = IndexAtByte(t, startByte);
+    const qsizetype end = endByte < 0 ? t.size() : IndexAtByte(t, endByte);
+    setSelection(static_cast<int>(start), static_cast<int>(end - start));
   }
 
  protected:
@@ -182,18 +182,6 @@ class EditBox : public QLineEdit, public ClassControl {
     if (fitted && !fitted->isEmpty()) insert(*fitted);
   }
 
-  // EM_SETSEL: byte offsets; 0 and -1 select everything, a start of -1 selects nothing.
-  void Select(int startByte, int endByte) {
-    if (startByte == -1) {
-      deselect();
-      return;
-    }
-    const QString t = text();
-    const qsizetype start = IndexAtByte(t, startByte);
-    const qsizetype end = endByte < 0 ? t.size() : IndexAtByte(t, endByte);
-    setSelection(static_cast<int>(start), static_cast<int>(end - start));
-  }
-
   int limit_ = kDefaultLimit;
 };
 
@@ -202,7 +190,7 @@ class EditBox : public QLineEdit, public ClassControl {
 QWidget* MakeEdit(DialogWindow&, const DialogItem& item, QWidget* parent) {
   // Only the single-line box that scrolls its text sideways.
   if ((item.style & 0xFFFFU) != ES_AUTOHSCROLL) return nullptr;
-  auto* edit = new EditBox(parent);
+  auto* edit = new EditBoxWidget(parent);
   edit->setFrame((item.style & WS_BORDER) != 0);
   // The template's text is the box's first text, as a Win32 edit control takes it.
   edit->setText(QString::fromUtf8(item.text));

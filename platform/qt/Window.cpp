@@ -17,9 +17,9 @@
 #include <cstdio>
 
 #include "platform/DialogUnits.h"
-#include "platform/qt/Access.h"
 #include "platform/qt/Controls.h"
 #include "platform/qt/Painting.h"
+#include "platform/qt/TestHooks.h"
 
 namespace platform::qt {
 namespace {
@@ -138,20 +138,6 @@ class FrameWidget : public QDialog {
   DialogWindow& w_;
 };
 
-const char* ClassName(ItemClass cls) {
-  switch (cls) {
-    case ItemClass::Button:
-      return "Button";
-    case ItemClass::Static:
-      return "Static";
-    case ItemClass::Edit:
-      return "Edit";
-    case ItemClass::ListView:
-      return "SysListView32";
-  }
-  return "unknown";
-}
-
 }  // namespace
 
 QString StaticText(const CString& text, std::uint32_t style) {
@@ -220,8 +206,7 @@ std::unique_ptr<DialogWindow> DialogWindow::Build(CDialog& dlg, const DialogTemp
     if (item.style & WS_GROUP) w->radioGroup_ = nullptr;
     QWidget* control = BuildControl(*w, item, w->client_);
     if (!control) {
-      std::fprintf(stderr, "dialog %d: control %d of class %s (style 0x%08X) cannot be built\n",
-                   t.id, item.id, ClassName(item.cls), static_cast<unsigned>(item.style));
+      ReportUnbuildableControl(t, item);
       return nullptr;
     }
     control->setGeometry(QRect(QPoint(DluX(item.x), DluY(item.y)),

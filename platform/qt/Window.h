@@ -1,6 +1,8 @@
-// The Qt back end of the window layer: dialogs and their controls as Qt widgets. It provides
-// RunModalDialog, ShowMessageBox, RunApplication and AbandonAllDialogs of platform/Backend.h,
-// and the NativeWindow and Canvas that the front draws and reads through.
+// The Qt back end of the window layer: dialogs and their controls as Qt widgets. Of
+// platform/Backend.h it implements the windows (RunModalDialog, LoadIconResource,
+// GetSystemMetrics, the NativeWindow, Canvas, ReportList and EditBox that the front drives),
+// painting, message boxes (ShowMessageBox) and the application's loop (RunApplication,
+// AbandonAllDialogs). It leaves out files and text (posix/) and tones (pulse/).
 #pragma once
 
 #include <QIcon>
@@ -16,7 +18,7 @@
 #include "platform/Backend.h"
 #include "platform/Menu.h"
 #include "platform/Wnd.h"
-#include "platform/qt/Access.h"
+#include "platform/qt/TestHooks.h"
 
 class QButtonGroup;
 class QDialog;
@@ -40,7 +42,7 @@ QIcon ToQIcon(HICON icon);
 class DialogWindow;
 
 // A control of a running dialog.
-class ControlWindow : public NativeWindow {
+class ControlWindow : public ControlBase {
  public:
   ControlWindow(DialogWindow& dialog, QWidget* widget, const DialogItem& item);
 
@@ -51,16 +53,11 @@ class ControlWindow : public NativeWindow {
   void Repaint(bool now) override;
   CRect WindowRect() const override;
   CRect ClientRect() const override;
-  bool IsIconic() const override { return false; }
-  void SetIcon(HICON, bool) override {}
-  CWnd* Item(int) const override { return nullptr; }
-  CMenu* SystemMenu() override { return nullptr; }
-  void End(int) override {}
-  Canvas* PaintCanvas() override { return nullptr; }
   bool Enable(bool enable) override;
   void Focus() override;
-  // The control's class messages: the edit box's EM_*, the list view's LVM_*.
-  LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The widget itself, when it is a list view or an edit box.
+  ReportList* AsReportList() override;
+  EditBox* AsEditBox() override;
 
   QWidget* Widget() const { return widget_; }
 
@@ -72,7 +69,7 @@ class ControlWindow : public NativeWindow {
 };
 
 // A running dialog: its frame, its client area and its controls.
-class DialogWindow : public NativeWindow {
+class DialogWindow : public DialogBase {
  public:
   // The frame the layer reports around the client area, as a dialog frame on Windows.
   static constexpr int kBorder = 3;
@@ -85,8 +82,6 @@ class DialogWindow : public NativeWindow {
 
   CString GetText() const override;
   void SetText(const CString& text) override;
-  int GetCheck() const override { return 0; }
-  void SetCheck(int) override {}
   void Repaint(bool now) override;
   CRect WindowRect() const override;
   CRect ClientRect() const override;

@@ -70,7 +70,11 @@ std::uint32_t CreationStyle(const DialogItem& item) {
 }
 
 ControlWindow::ControlWindow(HWND hwnd, const DialogItem& item)
-    : hwnd_(hwnd), cls_(item.cls), barWhenNeeded_(MultiLineWithoutBar(item)) {
+    : hwnd_(hwnd),
+      cls_(item.cls),
+      barWhenNeeded_(MultiLineWithoutBar(item)),
+      edit_(hwnd),
+      list_(hwnd) {
   FitScrollBar(L"");
 }
 
@@ -125,15 +129,8 @@ bool ControlWindow::Enable(bool enable) { return EnableWindow(hwnd_, enable ? TR
 
 void ControlWindow::Focus() { SetFocus(hwnd_); }
 
-LRESULT ControlWindow::DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (cls_) {
-    case ItemClass::Edit:
-      return EditMessage(hwnd_, message, wParam, lParam);
-    case ItemClass::ListView:
-      return ListViewMessage(hwnd_, message, wParam, lParam);
-    default:
-      return 0;
-  }
-}
+ReportList* ControlWindow::AsReportList() { return cls_ == ItemClass::ListView ? &list_ : nullptr; }
+
+EditBox* ControlWindow::AsEditBox() { return cls_ == ItemClass::Edit ? &edit_ : nullptr; }
 
 }  // namespace platform::win32

@@ -1,4 +1,4 @@
-// The single-line edit box. Its limit (EM_LIMITTEXT) counts bytes of CP932, as CString counts
+// The single-line edit box. Its limit counts bytes of CP932, as CString counts
 // every length, and it takes only characters that CP932 can hold: the box refuses anything
 // else where it is typed, pasted or composed, and keeps what it had. It takes no control
 // character at all: a tab or a line break in a name would split its line of ranking.txt. The
@@ -182,18 +182,21 @@ void MakeByteLimited(HWND edit) {
     delete state;
 }
 
-LRESULT EditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == EM_SETSEL) {
-    // Byte offsets; 0 and -1 select everything, a start of -1 selects nothing.
-    const auto start = static_cast<int>(wParam);
-    const auto end = static_cast<int>(lParam);
-    if (start == -1) return SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), 0);
-    const std::wstring text = TextOf(edit);
-    const std::size_t from = IndexAtByte(text, start);
-    const std::size_t to = end < 0 ? text.size() : IndexAtByte(text, end);
-    return SendMessageW(edit, EM_SETSEL, from, static_cast<LPARAM>(to));
+// The subclass of MakeByteLimited keeps the limit in bytes.
+void EditBoxOps::LimitText(int bytes) {
+  SendMessageW(edit_, EM_LIMITTEXT, static_cast<WPARAM>(bytes), 0);
+}
+
+// Byte offsets; 0 and -1 select everything, a start of -1 selects nothing.
+void EditBoxOps::SetSelection(int start, int end) {
+  if (start == -1) {
+    SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(-1), 0);
+    return;
   }
-  return SendMessageW(edit, message, wParam, lParam);
+  const std::wstring text = TextOf(edit_);
+  const std::size_t from = IndexAtByte(text, start);
+  const std::size_t to = end < 0 ? text.size() : IndexAtByte(text, end);
+  SendMessageW(edit_, EM_SETSEL, from, static_cast<LPARAM>(to));
 }
 
 }  // namespace platform::win32

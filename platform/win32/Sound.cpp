@@ -16,15 +16,14 @@
 // later beep, after a back-off, so sound comes back when the server does.
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <mutex>  // std::lock_guard, std::unique_lock
-#include <numbers>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/Tone.h"
 #include "platform/Win.h"
 // After <windows.h>.
 #include <mmsystem.h>
@@ -32,9 +31,7 @@
 namespace platform {
 namespace {
 
-constexpr DWORD kRate = 44100;
-constexpr double kAmplitude = 0.5 * 32767;
-constexpr std::uint64_t kFadeFrames = kRate / 1000;  // 1 ms in and out, against clicks
+constexpr DWORD kRate = kToneRate;
 // Silence when the device opens: a freshly started output loses its first milliseconds
 // (seen: 5 ms of the first tone under Wine), and later tones find it running.
 constexpr std::uint64_t kStartupSilenceMs = 30;
@@ -55,17 +52,6 @@ constexpr std::chrono::milliseconds kLongestRetry{8000};
 constexpr DWORD kShutdownMs = 500;
 
 constexpr std::uint64_t Frames(std::uint64_t ms) { return (ms * kRate + 500) / 1000; }
-
-// The tone's sample at frame i of n: a sine from phase zero, faded in and out linearly.
-std::int16_t ToneSample(UINT frequency, std::uint64_t i, std::uint64_t n) {
-  // The phase from integers, so that it stays exact however long the tone.
-  const std::uint64_t cycle = static_cast<std::uint64_t>(frequency) * i % kRate;
-  double value = kAmplitude * std::sin(2 * std::numbers::pi * static_cast<double>(cycle) / kRate);
-  const std::uint64_t fade = std::min(kFadeFrames, n / 2);
-  const std::uint64_t edge = std::min(i, n - 1 - i);
-  if (edge < fade) value *= static_cast<double>(edge) / static_cast<double>(fade);
-  return static_cast<std::int16_t>(std::lround(value));
-}
 
 // The system's own lock, with its condition variable: under Wine their timed waits end on
 // time, where std::condition_variable's (over MinGW's threads) ended up to 15 ms late.

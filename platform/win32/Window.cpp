@@ -3,28 +3,14 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/win32/Access.h"
 #include "platform/win32/Scale.h"
+#include "platform/win32/TestHooks.h"
 #include "platform/win32/Text.h"
 
 namespace platform::win32 {
 namespace {
 
 std::vector<DialogWindow*> running;  // innermost last
-
-const char* ClassName(ItemClass cls) {
-  switch (cls) {
-    case ItemClass::Button:
-      return "Button";
-    case ItemClass::Static:
-      return "Static";
-    case ItemClass::Edit:
-      return "Edit";
-    case ItemClass::ListView:
-      return "SysListView32";
-  }
-  return "unknown";
-}
 
 HWND HwndOf(CWnd* wnd) {
   auto* dialog = wnd ? dynamic_cast<DialogWindow*>(wnd->Native()) : nullptr;
@@ -65,8 +51,7 @@ INT_PTR DialogWindow::Run() {
   }
   for (const DialogItem& item : t_.items) {
     if (!FindControlClass(item)) {
-      std::fprintf(stderr, "dialog %d: control %d of class %s (style 0x%08X) cannot be built\n",
-                   t_.id, item.id, ClassName(item.cls), static_cast<unsigned>(item.style));
+      ReportUnbuildableControl(t_, item);
       return -1;
     }
   }

@@ -1,10 +1,12 @@
-// The Win32 back end of the window layer: real dialogs of the window system, made from the
-// templates of res/ as in-memory DLGTEMPLATEEX and run with DialogBoxIndirectParamW, so the
-// system itself gives them their font, tab order, default button, Esc and close box.
+// The Win32 back end of the window layer implements all of platform/Backend.h alone and leaves
+// nothing out: windows, painting, message boxes, the application, files, text and tones. Its
+// dialogs are real dialogs of the window system, made from the templates of res/ as in-memory
+// DLGTEMPLATEEX and run with DialogBoxIndirectParamW, so the system itself gives them their
+// font, tab order, default button, Esc and close box.
 //
-// It provides RunModalDialog, AbandonAllDialogs and the NativeWindow and Canvas that the
-// front reads and draws through; Painting.cpp, MessageBox.cpp, App.cpp, Files.cpp,
-// Sound.cpp and Text.cpp provide the rest of platform/Backend.h.
+// This header provides RunModalDialog, AbandonAllDialogs and the NativeWindow, Canvas,
+// ReportList and EditBox that the front drives; Painting.cpp, MessageBox.cpp, App.cpp,
+// Files.cpp, Sound.cpp and Text.cpp provide the rest (GetSystemMetrics is the system's own).
 #pragma once
 
 #include <map>
@@ -40,10 +42,30 @@ std::vector<WORD> BuildTemplate(const DialogTemplate& t);
 // The single-line edit box: its limit counts CP932 bytes and it takes only what CP932 holds
 // (EditBox.cpp). MakeByteLimited subclasses the control for the rest of its life.
 void MakeByteLimited(HWND edit);
-// An EM_* message from the front, whose offsets count CP932 bytes.
-LRESULT EditMessage(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
-// An LVM_* message from the front, whose texts are CP932 (ListView.cpp).
-LRESULT ListViewMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
+// The edit box's operations, whose offsets count CP932 bytes, as the messages of the real
+// control (EditBox.cpp).
+class EditBoxOps : public EditBox {
+ public:
+  explicit EditBoxOps(HWND edit) : edit_(edit) {}
+  void LimitText(int bytes) override;
+  void SetSelection(int start, int end) override;
+
+ private:
+  HWND edit_;
+};
+
+// The report list's operations, with CP932 texts, as the wide messages of the real list view
+// (ListView.cpp).
+class ListViewOps : public ReportList {
+ public:
+  explicit ListViewOps(HWND list) : list_(list) {}
+  int InsertColumn(int index, const CString& heading, ColumnAlign align, int width) override;
+  int InsertRow(int index, const CString& text) override;
+  bool SetCellText(int row, int column, const CString& text) override;
+
+ private:
+  HWND list_;
+};
 
 // The accessible object of a dialog's client area, as WM_GETOBJECT returns it
 // (Accessibility.cpp): the name and description that the front gives, else the system's.
@@ -69,7 +91,7 @@ class MenuBar {
 };
 
 // A control of a running dialog.
-class ControlWindow : public NativeWindow {
+class ControlWindow : public ControlBase {
  public:
   ControlWindow(HWND hwnd, const DialogItem& item);
 
@@ -80,16 +102,10 @@ class ControlWindow : public NativeWindow {
   void Repaint(bool now) override;
   CRect WindowRect() const override;
   CRect ClientRect() const override;
-  bool IsIconic() const override { return false; }
-  void SetIcon(HICON, bool) override {}
-  CWnd* Item(int) const override { return nullptr; }
-  CMenu* SystemMenu() override { return nullptr; }
-  void End(int) override {}
-  Canvas* PaintCanvas() override { return nullptr; }
   bool Enable(bool enable) override;
   void Focus() override;
-  // The control's class messages: EM_* and LVM_* with the front's CP932 texts and offsets.
-  LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ReportList* AsReportList() override;
+  EditBox* AsEditBox() override;
 
   HWND Hwnd() const { return hwnd_; }
 
@@ -101,11 +117,13 @@ class ControlWindow : public NativeWindow {
   HWND hwnd_;
   ItemClass cls_;
   bool barWhenNeeded_;
+  EditBoxOps edit_;
+  ListViewOps list_;
 };
 
 // A running dialog. Its window procedure is replaced by one that hands every message to the
 // front's message map; what the map leaves goes on to the system's dialog procedure.
-class DialogWindow : public NativeWindow {
+class DialogWindow : public DialogBase {
  public:
   DialogWindow(CDialog& dialog, const DialogTemplate& t, HWND owner);
   ~DialogWindow() override;
@@ -123,8 +141,6 @@ class DialogWindow : public NativeWindow {
 
   CString GetText() const override;
   void SetText(const CString& text) override;
-  int GetCheck() const override { return 0; }
-  void SetCheck(int) override {}
   void Repaint(bool now) override;
   CRect WindowRect() const override;
   CRect ClientRect() const override;

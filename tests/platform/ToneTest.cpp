@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Effects.h"
+#include "platform/ToneAndMessageBox.h"
 #include "platform/pulse/Sound.h"
 #include "tests/ranking/TestFiles.h"
 #include "tests/support/FakeSoundServer.h"

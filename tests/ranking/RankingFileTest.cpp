@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "game/GameDlg.h"
-#include "platform/Effects.h"
 #include "platform/Probe.h"
+#include "platform/ToneAndMessageBox.h"
 #include "ranking/RankingFile.h"
 #include "tests/ranking/Tables.h"
 #include "tests/ranking/TestFiles.h"
@@ -56,8 +56,11 @@ std::vector<platform::Event> SaveFailureEvents(const std::string& path, const ch
 std::string Serialize(const std::vector<platform::Event>& events) {
   std::string out;
   for (const platform::Event& e : events) {
-    out += std::to_string(static_cast<int>(e.kind)) + " "s + std::to_string(e.a) + " " +
-           std::to_string(e.b) + " "s + e.text + "\n";
+    for (long long field : {static_cast<long long>(e.kind), static_cast<long long>(e.frequency),
+                            static_cast<long long>(e.milliseconds), static_cast<long long>(e.flags),
+                            static_cast<long long>(e.type), static_cast<long long>(e.id)})
+      out += std::to_string(field) + " "s;
+    out += e.text + "\n";
   }
   return out;
 }

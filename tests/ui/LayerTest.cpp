@@ -13,7 +13,7 @@
 #include "game/GameDlg.h"
 #include "platform/App.h"
 #include "platform/Backend.h"
-#include "platform/Effects.h"
+#include "platform/ToneAndMessageBox.h"
 #include "tests/ui/Modal.h"
 #include "tests/ui/Nested.h"
 

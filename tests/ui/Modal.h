@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "platform/Wnd.h"
-#include "platform/qt/Access.h"
+#include "platform/qt/TestHooks.h"
 
 namespace modal {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "game/GameDlg.h"
-#include "platform/Effects.h"
 #include "platform/Files.h"
 #include "platform/Menu.h"
 #include "platform/Probe.h"
-#include "platform/win32/Access.h"
+#include "platform/ToneAndMessageBox.h"
+#include "platform/win32/TestHooks.h"
 #include "tests/win32/Support.h"
 // After <windows.h>.
 #include <oleacc.h>

@@ -8,7 +8,7 @@
 
 #include "dialogs/HelpDlg.h"
 #include "dialogs/VersionDlg.h"
-#include "platform/win32/Access.h"
+#include "platform/win32/TestHooks.h"
 #include "tests/win32/Support.h"
 
 // Texts in failure messages as the player reads them.

@@ -8,7 +8,7 @@
 
 #include "game/GameDlg.h"
 #include "platform/App.h"
-#include "platform/win32/Access.h"
+#include "platform/win32/TestHooks.h"
 #include "tests/win32/Support.h"
 
 namespace {

@@ -431,7 +431,7 @@ class Play : public testing::TestWithParam<DpiCase> {
     }
     for (const Event& e : events) {
       beeps_ += e.kind == Event::Kind::Beep;
-      if (e.kind == Event::Kind::ControlText && e.a == IDC_SCORE) scoreLine_ = e.text;
+      if (e.kind == Event::Kind::ControlText && e.id == IDC_SCORE) scoreLine_ = e.text;
     }
     // The last block gone: the empty board is painted, then a new one is dealt and painted.
     const bool cleared =
@@ -640,7 +640,7 @@ TEST_P(Play, TwoPressesOnOneSpot100MsApartAreTwoTurns) {
     model_.OnBoardClick(MK_LBUTTON, point);
     model_.OnBoardClick(MK_LBUTTON, point);
     for (const Event& e : probe.events) {
-      if (e.kind == Event::Kind::ControlText && e.a == IDC_SCORE) scoreLine_ = e.text;
+      if (e.kind == Event::Kind::ControlText && e.id == IDC_SCORE) scoreLine_ = e.text;
     }
   }
   Click(point);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/GameDlg.h"
-#include "platform/win32/Access.h"
+#include "platform/win32/TestHooks.h"
 #include "ranking/RankingDlg.h"
 #include "tests/ranking/Tables.h"
 #include "tests/win32/Support.h"

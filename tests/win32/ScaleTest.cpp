@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/Resources.h"
-#include "platform/win32/Access.h"
 #include "platform/win32/Scale.h"
+#include "platform/win32/TestHooks.h"
 #include "res/resource.h"
 #include "tests/win32/Support.h"
 

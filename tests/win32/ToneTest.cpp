@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Backend.h"
-#include "platform/Effects.h"
+#include "platform/ToneAndMessageBox.h"
 #include "tests/win32/Recorder.h"
 
 namespace {

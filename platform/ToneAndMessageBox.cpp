@@ -1,4 +1,4 @@
-#include "platform/Effects.h"
+#include "platform/ToneAndMessageBox.h"
 
 #include "platform/App.h"
 #include "platform/Backend.h"

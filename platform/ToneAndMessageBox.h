@@ -1,4 +1,5 @@
-// The tone and the message box, the two ways the game speaks to the player outside a window.
+// Beep and AfxMessageBox: the tone and the message box, the two ways the game speaks to the
+// player outside a window.
 #pragma once
 
 #include "platform/CString.h"
