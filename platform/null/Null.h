@@ -12,8 +12,9 @@
 // - silent tones (the front's), reported as not heard;
 // - files as a map from path to bytes, with locks that are always granted; the executable
 //   lives at /quellmar/Quellmar and the user's data folder at /quellmar-data.
-// It leaves out: menus bars and system menus (none are built), keyboard focus beyond a flag,
-// the edit box's and the list view's class messages (DefaultHandling answers 0), real time.
+// - a list view's report list and a single-line edit box's operations, kept as values;
+// It leaves out: menu bars and system menus (none are built), keyboard focus beyond a flag,
+// typing and selecting (an edit box's limit and selection are only kept), real time.
 // Text conversion is glibc's iconv (platform/iconv/).
 #pragma once
 
@@ -56,6 +57,36 @@ class RecordingCanvas : public Canvas {
   std::vector<PaintedIcon> icons;
 };
 
+// A list view's columns and rows as the front inserted them.
+class RecordingReportList : public ReportList {
+ public:
+  struct Column {
+    CString heading;
+    ColumnAlign align;
+    int width;
+  };
+  int InsertColumn(int index, const CString& heading, ColumnAlign align, int width) override;
+  int InsertRow(int index, const CString& text) override;
+  bool SetCellText(int row, int column, const CString& text) override;
+
+  std::vector<Column> columns;
+  std::vector<std::vector<CString>> rows;  // each as wide as the columns
+};
+
+// A single-line edit box's limit and selection as the front set them (bytes).
+class RecordingEditBox : public EditBox {
+ public:
+  void LimitText(int bytes) override { limit = bytes == 0 ? 0x7FFFFFFE : bytes; }
+  void SetSelection(int start, int end) override {
+    selectionStart = start;
+    selectionEnd = end;
+  }
+
+  int limit = 30000;
+  int selectionStart = -1;
+  int selectionEnd = -1;
+};
+
 // A dialog's window or one of its controls, in memory.
 class Window : public NativeWindow {
  public:
@@ -79,6 +110,8 @@ class Window : public NativeWindow {
   bool Enable(bool enable) override;
   void Focus() override { focused = true; }
   LRESULT DefaultHandling(UINT message, WPARAM wParam, LPARAM lParam) override;
+  ReportList* AsReportList() override { return reportList_.get(); }
+  EditBox* AsEditBox() override { return editBox_.get(); }
 
   CWnd& Wnd() const { return wnd_; }
   int Id() const { return id_; }
@@ -111,6 +144,8 @@ class Window : public NativeWindow {
   bool ended_ = false;
   int result_ = 0;
   Canvas* canvas_ = nullptr;
+  std::unique_ptr<RecordingReportList> reportList_;
+  std::unique_ptr<RecordingEditBox> editBox_;
   std::vector<std::unique_ptr<Window>> controls_;
   std::vector<std::unique_ptr<CWnd>> items_;
 };

@@ -1,4 +1,5 @@
 // Dialogs, controls, painting, message boxes and the application without a window system.
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/App.h"
@@ -24,6 +25,34 @@ std::optional<COLORREF> RecordingCanvas::PixelAt(int x, int y) const {
     return edge ? r->pen : r->brush;
   }
   return std::nullopt;
+}
+
+int RecordingReportList::InsertColumn(int index, const CString& heading, ColumnAlign align,
+                                      int width) {
+  if (index < 0) return -1;
+  index = std::min(index, static_cast<int>(columns.size()));
+  // The first column aligns left whatever it asks, as the Windows list view keeps it.
+  if (index == 0) align = ColumnAlign::Left;
+  columns.insert(columns.begin() + index, {heading, align, width});
+  for (auto& row : rows) row.insert(row.begin() + index, CString());
+  return index;
+}
+
+int RecordingReportList::InsertRow(int index, const CString& text) {
+  if (index < 0 || columns.empty()) return -1;
+  index = std::min(index, static_cast<int>(rows.size()));
+  std::vector<CString> row(columns.size());
+  row[0] = text;
+  rows.insert(rows.begin() + index, std::move(row));
+  return index;
+}
+
+bool RecordingReportList::SetCellText(int row, int column, const CString& text) {
+  if (row < 0 || column < 0 || row >= static_cast<int>(rows.size()) ||
+      column >= static_cast<int>(columns.size()))
+    return false;
+  rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+  return true;
 }
 
 CWnd* Window::Item(int id) const {
@@ -82,6 +111,10 @@ class DialogBuilder {
           *child, CRect{DluX(item.x), DluY(item.y), DluX(item.x + item.cx), DluY(item.y + item.cy)},
           CString::Text(item.text ? item.text : ""));
       control->id_ = item.id;
+      if (item.cls == ItemClass::ListView)
+        control->reportList_ = std::make_unique<RecordingReportList>();
+      if (item.cls == ItemClass::Edit && !(item.style & ES_MULTILINE))
+        control->editBox_ = std::make_unique<RecordingEditBox>();
       WindowLink::Attach(*child, control.get());
       w->items_.push_back(std::move(child));
       w->controls_.push_back(std::move(control));

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kDialog = 900;
-constexpr int kLabel = 901, kEdit = 902, kButton = 903;
+constexpr int kLabel = 901, kEdit = 902, kButton = 903, kList = 904;
 
 // A dialog of each control kind that the game's templates use, and Japanese text.
 const platform::DialogTemplate kTemplate{
@@ -39,6 +39,8 @@ const platform::DialogTemplate kTemplate{
          WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
         {platform::ItemClass::Button, kButton, "押す", 100, 50, 60, 14,
          WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+        {platform::ItemClass::ListView, kList, "", 100, 70, 90, 40,
+         WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_ALIGNLEFT},
     }};
 
 // One rectangle painted on every WM_PAINT.
@@ -73,7 +75,7 @@ TEST(Contract, ADialogFromItsTemplateHasItsControlsWithTheirTextsAndIds) {
       EXPECT_NE(dlg.GetDlgItem(id), nullptr) << id;
       EXPECT_EQ(dlg.GetDlgItemText(id), CString::Text(text)) << id;
     }
-    EXPECT_EQ(dlg.GetDlgItem(904), nullptr);
+    EXPECT_EQ(dlg.GetDlgItem(999), nullptr);
     dlg.SetDlgItemText(kEdit, CString::Text("全角ｶﾅ"));
     EXPECT_EQ(dlg.GetDlgItem(kEdit)->Native()->GetText(), CString::Text("全角ｶﾅ"));
     // A control's rectangle lies inside the dialog's client area, where its template put it.
@@ -88,6 +90,37 @@ TEST(Contract, ADialogFromItsTemplateHasItsControlsWithTheirTextsAndIds) {
   EXPECT_EQ(result, 42);
   // The window went with the run.
   EXPECT_EQ(dlg.Native(), nullptr);
+}
+
+TEST(Contract, TheListViewAndTheEditBoxTakeTheirTypedOperations) {
+  PaintingDialog dlg;
+  harness::Run(dlg, [&] {
+    ASSERT_NE(dlg.GetDlgItem(kList), nullptr);
+    ASSERT_NE(dlg.GetDlgItem(kEdit), nullptr);
+    platform::NativeWindow* list = dlg.GetDlgItem(kList)->Native();
+    platform::NativeWindow* edit = dlg.GetDlgItem(kEdit)->Native();
+    EXPECT_EQ(list->AsEditBox(), nullptr);
+    EXPECT_EQ(edit->AsReportList(), nullptr);
+    EXPECT_EQ(dlg.GetDlgItem(kButton)->Native()->AsReportList(), nullptr);
+    ASSERT_NE(edit->AsEditBox(), nullptr);
+    edit->AsEditBox()->LimitText(12);
+    edit->AsEditBox()->SetSelection(0, -1);
+    platform::ReportList* rows = list->AsReportList();
+    ASSERT_NE(rows, nullptr);
+    using platform::ColumnAlign;
+    EXPECT_EQ(rows->InsertRow(0, CString::Text("行")), -1);  // no column yet
+    EXPECT_EQ(rows->InsertColumn(-1, CString::Text("x"), ColumnAlign::Left, 10), -1);
+    EXPECT_EQ(rows->InsertColumn(0, CString::Text("順位"), ColumnAlign::Right, 40), 0);
+    EXPECT_EQ(rows->InsertColumn(5, CString::Text("名前"), ColumnAlign::Left, -1), 1);
+    EXPECT_EQ(rows->InsertRow(0, CString::Text("2")), 0);
+    EXPECT_EQ(rows->InsertRow(0, CString::Text("1")), 0);
+    EXPECT_EQ(rows->InsertRow(9, CString::Text("3")), 2);
+    EXPECT_EQ(rows->InsertRow(-1, CString::Text("x")), -1);
+    EXPECT_TRUE(rows->SetCellText(2, 1, CString::Text("名")));
+    EXPECT_FALSE(rows->SetCellText(3, 0, CString::Text("x")));
+    EXPECT_FALSE(rows->SetCellText(0, 2, CString::Text("x")));
+    dlg.EndDialog(IDOK);
+  });
 }
 
 TEST(Contract, RectangleFillsItsOutlineWithThePenAndItsInsideWithTheBrush) {

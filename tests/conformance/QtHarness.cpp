@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "platform/qt/Access.h"
+#include "platform/qt/TestHooks.h"
 #include "tests/conformance/Harness.h"
 #include "tests/support/TempFolder.h"
 

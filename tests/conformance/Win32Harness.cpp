@@ -1,6 +1,6 @@
 // The contract suite over the Win32 back end under Wine (or on Windows): the script runs from
 // the dialog's modal loop once it is shown, the pixels are read off its client area.
-#include "platform/win32/Access.h"
+#include "platform/win32/TestHooks.h"
 #include "tests/conformance/Harness.h"
 #include "tests/win32/Support.h"
 
