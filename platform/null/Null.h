@@ -10,9 +10,11 @@
 //   and each icon drawn;
 // - message boxes that answer with their first button, and are recorded;
 // - silent tones (the front's), reported as not heard;
-// - files as a map from path to bytes, with locks that are always granted; the executable
-//   lives at /quellmar/Quellmar and the user's data folder at /quellmar-data.
-// - a list view's report list and a single-line edit box's operations, kept as values;
+// - files as a map from path to bytes in folders made by MakeFolders; a lock is granted
+//   unless another FileLock holds the same path (then Busy at once, there being no other
+//   process to wait for); the executable lives at /quellmar/Quellmar and the user's data
+//   folder at /quellmar-data;
+// - a list view's report list and a single-line edit box's operations, kept as values.
 // It leaves out: menu bars and system menus (none are built), keyboard focus beyond a flag,
 // typing and selecting (an edit box's limit and selection are only kept), real time.
 // Text conversion is glibc's iconv (platform/iconv/).
