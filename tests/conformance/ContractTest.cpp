@@ -24,7 +24,7 @@ const platform::DialogTemplate kTemplate{
     .y = 0,
     .cx = 200,
     .cy = 120,
-    .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
     .exStyle = 0,
     .menu = 0,
     .caption = "契約",
