@@ -192,6 +192,8 @@ QWidget* MakeEdit(DialogWindow&, const DialogItem& item, QWidget* parent) {
   if ((item.style & 0xFFFFU) != ES_AUTOHSCROLL) return nullptr;
   auto* edit = new EditBoxWidget(parent);
   edit->setFrame((item.style & WS_BORDER) != 0);
+  // The template's text is the box's first text, as a Win32 edit control takes it.
+  edit->setText(QString::fromUtf8(item.text));
   return edit;
 }
 

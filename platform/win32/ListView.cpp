@@ -26,6 +26,8 @@ int ListViewOps::InsertColumn(int index, const CString& heading, ColumnAlign ali
 }
 
 int ListViewOps::InsertRow(int index, const CString& text) {
+  // The contract's answer for a list without columns, which the list view itself would take.
+  if (Header_GetItemCount(ListView_GetHeader(list_)) <= 0) return -1;
   std::wstring wide = Wide(text);
   LVITEMW i{};
   i.mask = LVIF_TEXT;

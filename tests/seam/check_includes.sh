@@ -11,7 +11,7 @@ root=${1:?usage: check_includes.sh <source root>}
 cd "$root" || exit 2
 
 inc='#[[:space:]]*include[[:space:]]*'
-toolkit="$inc"'[<"](Q[A-Za-z]|qt|iconv\.h|pulse/|platform/(qt|posix|pulse|win32)/)'
+toolkit="$inc"'[<"](Q[A-Za-z]|qt|iconv\.h|pulse/|platform/[a-z0-9_]+/)'
 # The front calls down into its back ends through this header; the game never does.
 backend="$inc"'[<"]platform/Backend\.h'
 os="$inc"'<(unistd|fcntl|iconv|dlfcn|pthread|dirent|poll|pwd|grp|spawn|termios)\.h>|'"$inc"'<sys/'
