@@ -4,10 +4,11 @@
 // front through WindowLink::Send, and what it answers in its default handling. Nothing
 // outside platform/ includes this header.
 //
-// On Linux three back ends share the work: qt/ (windows, controls, painting, message boxes
-// and the application's event loop, GetSystemMetrics), posix/ (files, the executable's path,
-// text conversion) and pulse/ (tones). On Windows win32/ supplies all of it alone. The build
-// picks one set; the front stays as it is.
+// On Linux four back ends share the work: qt/ (windows, controls, painting, message boxes
+// and the application's event loop, GetSystemMetrics), posix/ (files, the executable's path),
+// iconv/ (text conversion) and pulse/ (tones). On Windows win32/ supplies all of it alone;
+// null/ stands in for all of it in tests. The CMake option QUELLMAR_BACKEND picks one set;
+// the front stays as it is.
 //
 // A back end provides:
 //   text       ConvertText
