@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "game/GameDlg.h"
 #include "platform/Probe.h"
 #include "platform/qt/TestHooks.h"
+#include "ranking/RankingFile.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -79,21 +81,24 @@ void InMainDialog(benchmark::State& state, const std::function<void(CGameDlg&)>&
   if (dlg.DoModal() != IDCANCEL) state.SkipWithError("the main dialog did not run");
 }
 
-// A full table of level 1 that a score of 5000 enters at the top: the list shows ten rows.
-LevelRanking TenEntries() {
-  LevelRanking t;
+// A file whose full table of level 1 a score of 5000 enters at the top: the list shows ten
+// rows. The game reads the file again before it decides, so the table goes into the file.
+std::string TenEntriesFile() {
+  LevelRanking tables[kLevelCount] = {};
+  LevelRanking& t = tables[0];
   t.count = LevelRanking::kMaxEntries;
   for (int i = 0; i < t.count; ++i) {
     t.scores[i] = 1000 - 100 * i;
     std::snprintf(t.names[i], sizeof t.names[i], "player %d", i + 1);
   }
-  return t;
+  return RankingFileBytes(tables);
 }
 
 void BM_EntryDialogAfterTheLastPress(benchmark::State& state) {
   support::TempFolder tmp{"quellmar-entry-bench"};
   InMainDialog(state, [&](CGameDlg& dlg) {
     dlg.store.rankingPath = CString(tmp / "ranking.txt");
+    const std::string tenEntries = TenEntriesFile();
     QWidget* client = platform::WidgetOf(dlg);
     const QPoint last(dlg.originX + dlg.cellWidth / 2, dlg.originY - dlg.cellHeight / 2);
     FirstPaint paint;
@@ -105,7 +110,7 @@ void BM_EntryDialogAfterTheLastPress(benchmark::State& state) {
       }
       dlg.board.grid[0][0] = 1;
       dlg.board.clearedCount = dlg.board.columns * dlg.board.rows - 1;
-      dlg.store.rankings[0] = TenEntries();
+      std::ofstream(tmp / "ranking.txt", std::ios::binary | std::ios::trunc) << tenEntries;
       dlg.board.score = 5000;
       probe.events.clear();
       paint.Reset();
