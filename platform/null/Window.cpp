@@ -5,6 +5,7 @@
 #include "platform/App.h"
 #include "platform/DialogUnits.h"
 #include "platform/Gdi.h"
+#include "platform/Probe.h"
 #include "platform/Wnd.h"
 #include "platform/null/Null.h"
 
@@ -168,38 +169,9 @@ void AbandonAllDialogs() {
 
 int ShowMessageBox(const CString& text, const CString& caption, UINT type) {
   null::MessageBoxes().push_back({text.bytes(), caption.bytes(), type});
-  switch (type & MB_TYPEMASK) {
-    case MB_ABORTRETRYIGNORE:
-      return IDABORT;
-    case MB_YESNOCANCEL:
-    case MB_YESNO:
-      return IDYES;
-    case MB_RETRYCANCEL:
-      return IDRETRY;
-    default:
-      return IDOK;
-  }
+  return Probe::Answer(type);
 }
 
 int RunApplication(int, char**, const CString&, int (*body)()) { return body(); }
 
-HICON LoadIconResource(int id) {
-  static std::map<int, Icon> loaded;
-  if (auto it = loaded.find(id); it != loaded.end()) return &it->second;
-  const IconResource* resource = FindIconResource(id);
-  if (!resource) return nullptr;
-  return &loaded.emplace(id, Icon{id, resource}).first->second;
-}
-
 }  // namespace platform
-
-// Icons are drawn at the size the other back ends draw them at.
-int GetSystemMetrics(int index) {
-  switch (index) {
-    case SM_CXICON:
-    case SM_CYICON:
-      return 32;
-    default:
-      return 0;
-  }
-}

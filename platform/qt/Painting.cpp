@@ -55,26 +55,3 @@ QIcon ToQIcon(HICON icon) {
 }
 
 }  // namespace platform::qt
-
-namespace platform {
-
-HICON LoadIconResource(int id) {
-  static std::map<int, Icon> loaded;
-  if (auto it = loaded.find(id); it != loaded.end()) return &it->second;
-  const IconResource* resource = FindIconResource(id);
-  if (!resource) return nullptr;
-  return &loaded.emplace(id, Icon{id, resource}).first->second;
-}
-
-}  // namespace platform
-
-// The only metric the game asks for is the icon size, which this back end draws icons at.
-int GetSystemMetrics(int index) {
-  switch (index) {
-    case SM_CXICON:
-    case SM_CYICON:
-      return 32;
-    default:
-      return 0;
-  }
-}
