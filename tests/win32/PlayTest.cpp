@@ -538,17 +538,22 @@ void Play::FindDealtBoard() {
   for (DWORD start = GetTickCount(); !found && GetTickCount() - start < 30000; Sleep(50)) {
     shot = Capture(nullptr);
     found = FindBoard(shot, &why);
+    // A screen taken while the window is still painting shows the columns drawn so far as a
+    // board of their own: only the whole board counts.
+    if (found && (columns_ != kColumns || rows_ != kRows)) {
+      why = "only a " + std::to_string(columns_) + " x " + std::to_string(rows_) + " board";
+      found = false;
+    }
   }
   if (const char* keep = std::getenv("QUELLMAR_SCREENSHOT"); keep && *keep) SaveBitmap(shot, keep);
   ASSERT_TRUE(found) << "no dealt board on the screen: " << why;
-  // The screen's dpi changes neither the window's logical size nor the board.
+  // The screen's dpi changes neither the window's logical size nor the board (its columns and
+  // rows: found above).
   const RECT client = Client();
   EXPECT_EQ(client.right - client.left, DeviceX(kClientWidth) - DeviceX(0));
   EXPECT_EQ(client.bottom - client.top, DeviceY(kClientHeight) - DeviceY(0));
   EXPECT_EQ(left_, kOriginX);
   EXPECT_EQ(bottom_, kOriginY);
-  EXPECT_EQ(columns_, kColumns);
-  EXPECT_EQ(rows_, kRows);
   const Cells dealt = ReadCells(shot);
   std::array<int, 4> perColour{};
   for (const auto& column : dealt) {
