@@ -128,9 +128,13 @@ class ReportList {
 // A single-line edit box. Its limit and offsets count CP932 bytes, as CString counts them.
 class EditBox {
  public:
+  // The limit before any LimitText, and the largest, which LimitText(0) sets: the Windows
+  // edit control's, in bytes here.
+  static constexpr int kDefaultLimit = 30000;
+  static constexpr int kLargestLimit = 0x7FFFFFFE;
+
   virtual ~EditBox() = default;
-  // At most bytes bytes of text from now on; 0 sets the largest limit (0x7FFFFFFE). The limit
-  // before any call is 30000.
+  // At most bytes bytes of text from now on; 0 sets the largest limit.
   virtual void LimitText(int bytes) = 0;
   // Selects from byte start to byte end (end -1: to the end); a start of -1 selects nothing.
   virtual void SetSelection(int start, int end) = 0;

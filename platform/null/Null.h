@@ -78,13 +78,13 @@ class RecordingReportList : public ReportList {
 // A single-line edit box's limit and selection as the front set them (bytes).
 class RecordingEditBox : public EditBox {
  public:
-  void LimitText(int bytes) override { limit = bytes == 0 ? 0x7FFFFFFE : bytes; }
+  void LimitText(int bytes) override { limit = bytes == 0 ? kLargestLimit : bytes; }
   void SetSelection(int start, int end) override {
     selectionStart = start;
     selectionEnd = end;
   }
 
-  int limit = 30000;
+  int limit = kDefaultLimit;
   int selectionStart = -1;
   int selectionEnd = -1;
 };

@@ -21,10 +21,6 @@
 namespace platform::qt {
 namespace {
 
-// An edit box's limit before any LimitText, and what LimitText(0) sets.
-constexpr int kDefaultLimit = 30000;
-constexpr int kLargestLimit = 0x7FFFFFFE;
-
 bool IsControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
 
 // The CP932 length of text, or empty when CP932 cannot hold it.

@@ -17,9 +17,6 @@ namespace platform::win32 {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 0x5143;  // "QC"
-// An edit box's limit before any EM_LIMITTEXT, and what EM_LIMITTEXT 0 sets.
-constexpr int kDefaultLimit = 30000;
-constexpr int kLargestLimit = 0x7FFFFFFE;
 
 bool IsControl(wchar_t c) { return c < 0x20 || c == 0x7F; }
 
@@ -29,7 +26,7 @@ bool IsEditCommand(WPARAM c) {
 }
 
 struct State {
-  int limit = kDefaultLimit;  // bytes
+  int limit = EditBox::kDefaultLimit;  // bytes
 };
 
 std::wstring TextOf(HWND edit) {
@@ -114,8 +111,9 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
   const bool readOnly = (GetWindowLongW(edit, GWL_STYLE) & ES_READONLY) != 0;
   switch (message) {
     case EM_LIMITTEXT:
-      state->limit =
-          wParam == 0 ? kLargestLimit : static_cast<int>(std::min<WPARAM>(wParam, kLargestLimit));
+      state->limit = wParam == 0
+                         ? EditBox::kLargestLimit
+                         : static_cast<int>(std::min<WPARAM>(wParam, EditBox::kLargestLimit));
       // The control's own limit in characters never bites first: a character takes a byte
       // at least.
       return DefSubclassProc(edit, message, static_cast<WPARAM>(state->limit), 0);
@@ -123,7 +121,7 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
       return state->limit;
     case WM_CHAR:
     case WM_IME_CHAR:
-      if (wParam < 0x20 || wParam == 0x7F) {
+      if (IsControl(static_cast<wchar_t>(wParam))) {
         if (IsEditCommand(wParam)) break;
         // Ctrl+A selects everything, as the version 6 control does. Any other control
         // character (Ctrl+Backspace gives DEL) would go into the text as it is.
