@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -398,13 +399,12 @@ FileError LockFile(const std::string& path, FileLock& lock) {
   const int fd = open(PlaceOf(target).Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return ErrorFor(errno);
   // Another game holds it only while it reads and writes; one that is stopped is waited for
-  // a while, not for ever.
-  constexpr int kTries = 10000;
-  for (int i = 0;; ++i) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+  // ten seconds, not for ever. Tried every millisecond, so that a waiting game is not starved.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) break;  // a file system without locks: nobody can be waited for
-    if (i == kTries) {
+    if (std::chrono::steady_clock::now() >= deadline) {
       close(fd);
       return FileError::Busy;
     }

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -439,15 +440,15 @@ FileError LockFile(const std::string& path, FileLock& lock) {
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                           OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr));
   if (!file.ok()) return ErrorFor(GetLastError());
-  // Another game holds it only while it reads and writes; one that hangs is waited for a
-  // while, not for ever.
-  constexpr int kTries = 10000;
-  for (int i = 0;; ++i) {
+  // Another game holds it only while it reads and writes; one that hangs is waited for ten
+  // seconds, not for ever. A count of Sleep(1)s would be no bound: one may last a timer tick.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
     OVERLAPPED at{};
     if (LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
       break;
     if (GetLastError() != ERROR_LOCK_VIOLATION) return ErrorFor(GetLastError());
-    if (i == kTries) return FileError::Busy;
+    if (std::chrono::steady_clock::now() >= deadline) return FileError::Busy;
     Sleep(1);
   }
   lock.handle_ = reinterpret_cast<std::intptr_t>(file.Release());
