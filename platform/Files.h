@@ -85,10 +85,9 @@ FileError LockFile(const std::string& path, FileLock& lock);
 // replaced; the link stays. The old file's owner, group and permission bits are kept where
 // the process may set them. A file without any write permission bit is left alone and
 // reported as NoPermission. On any failure the file is unchanged.
+// Before it writes, it removes the temporary files that replacements of path left behind
+// when their process died part-way; those of a replacement still under way (in any process)
+// are kept.
 FileError ReplaceFileContents(const std::string& path, std::string_view bytes);
-
-// Removes the temporary files that replacements of path left behind when their process died
-// part-way. Those of a replacement still under way (in any process) are kept.
-void RemoveAbandonedReplacements(const std::string& path);
 
 }  // namespace platform

@@ -82,7 +82,4 @@ FileError ReplaceFileContents(const std::string& path, std::string_view bytes) {
   return FileError::None;
 }
 
-// A replacement here is one step, so none is ever left part-way.
-void RemoveAbandonedReplacements(const std::string&) {}
-
 }  // namespace platform

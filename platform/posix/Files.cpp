@@ -349,16 +349,6 @@ FileError ReplaceFileContents(const std::string& path, std::string_view bytes) {
   return FileError::None;
 }
 
-void RemoveAbandonedReplacements(const std::string& path) {
-  const posix::ReachablePath reachable(path);
-  std::string target = reachable.path();
-  if (ResolveLinks(target) != 0) return;
-  // Beside a FIFO or a device nothing of ours is written, so nothing is looked for there.
-  struct stat st;
-  if (lstat(target.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) return;
-  RemoveAbandoned(PlaceOf(target));
-}
-
 bool FolderTakesNewFiles(const std::string& folder) {
   const posix::ReachablePath reachable(folder);
   struct stat st;

@@ -356,14 +356,6 @@ FileError ReplaceFileContents(const std::string& path, std::string_view bytes) {
   return ErrorFor(error);
 }
 
-void RemoveAbandonedReplacements(const std::string& path) {
-  const std::wstring target = FollowLinks(win32::PathToWide(path));
-  // Beside a folder nothing of ours is written, so nothing is looked for there.
-  const DWORD attributes = GetFileAttributesW(target.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-  RemoveAbandoned(PlaceOf(target));
-}
-
 std::string UserDataFolder() {
   const DWORD size = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
   if (size == 0) return {};

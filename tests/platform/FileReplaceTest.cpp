@@ -292,9 +292,9 @@ std::string TempOf(const std::string& name, pid_t pid, const std::string& hex) {
   return name + "." + std::to_string(pid) + "-" + hex + ".tmp";
 }
 
-// A temporary file of a replacement is removed once its writer is gone, at the next start or
-// the next save, and only then; anything not named like one stays.
-TEST(RemoveAbandonedReplacements, RemovesOnlyTemporaryFilesWhoseWriterIsGone) {
+// A temporary file of a replacement is removed once its writer is gone, at the next save, and
+// only then; anything not named like one stays.
+TEST(AbandonedReplacements, RemovesOnlyTemporaryFilesWhoseWriterIsGone) {
   const pid_t dead = DeadPid();
   const pid_t alive = getpid();
   const struct {
@@ -320,50 +320,43 @@ TEST(RemoveAbandonedReplacements, RemovesOnlyTemporaryFilesWhoseWriterIsGone) {
   const std::string linkName = TempOf("ranking.txt", dead, "00000000000000aa");
   const std::string folderName = TempOf("ranking.txt", dead, "00000000000000bb");
 
-  for (const bool bySave : {false, true}) {
-    SCOPED_TRACE(bySave ? "by a save" : "by a start");
-    testfiles::TempFolder folder;
-    WriteFile(folder / "ranking.txt", "old");
-    ASSERT_EQ(symlink("ranking.txt", (folder / linkName).c_str()), 0);
-    ASSERT_EQ(mkdir((folder / folderName).c_str(), 0700), 0);
-    std::vector<int> locks;
-    std::vector<std::string> expected = {"ranking.txt", linkName, folderName};
-    for (const auto& c : cases) {
-      WriteFile(folder / c.name, "partial");
-      if (!c.removed) expected.push_back(c.name);
-      if (c.locked) {
-        // As a running save holds it: an open file of its own with the lock taken.
-        locks.push_back(open((folder / c.name).c_str(), O_RDWR | O_CLOEXEC));
-        ASSERT_EQ(flock(locks.back(), LOCK_EX | LOCK_NB), 0) << c.what;
-      }
+  testfiles::TempFolder folder;
+  WriteFile(folder / "ranking.txt", "old");
+  ASSERT_EQ(symlink("ranking.txt", (folder / linkName).c_str()), 0);
+  ASSERT_EQ(mkdir((folder / folderName).c_str(), 0700), 0);
+  std::vector<int> locks;
+  std::vector<std::string> expected = {"ranking.txt", linkName, folderName};
+  for (const auto& c : cases) {
+    WriteFile(folder / c.name, "partial");
+    if (!c.removed) expected.push_back(c.name);
+    if (c.locked) {
+      // As a running save holds it: an open file of its own with the lock taken.
+      locks.push_back(open((folder / c.name).c_str(), O_RDWR | O_CLOEXEC));
+      ASSERT_EQ(flock(locks.back(), LOCK_EX | LOCK_NB), 0) << c.what;
     }
-
-    if (bySave) {
-      EXPECT_EQ(platform::ReplaceFileContents(folder / "ranking.txt", kBytes), FileError::None);
-    } else {
-      platform::RemoveAbandonedReplacements(folder / "ranking.txt");
-    }
-    for (const int fd : locks) close(fd);
-
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Entries(folder.path()), expected);
-    for (const auto& c : cases) {
-      if (!c.removed) {
-        EXPECT_EQ(ReadFile(folder / c.name), "partial") << c.what;
-      }
-    }
-    EXPECT_EQ(ReadFile(folder / "ranking.txt"), bySave ? kBytes : "old");
   }
+
+  EXPECT_EQ(platform::ReplaceFileContents(folder / "ranking.txt", kBytes), FileError::None);
+  for (const int fd : locks) close(fd);
+
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Entries(folder.path()), expected);
+  for (const auto& c : cases) {
+    if (!c.removed) {
+      EXPECT_EQ(ReadFile(folder / c.name), "partial") << c.what;
+    }
+  }
+  EXPECT_EQ(ReadFile(folder / "ranking.txt"), kBytes);
 }
 
 // Through a link the temporary files lie beside the target, so they are looked for there.
-TEST(RemoveAbandonedReplacements, LooksBesideALinksTarget) {
+TEST(AbandonedReplacements, LooksBesideALinksTarget) {
   testfiles::TempFolder folder;
   ASSERT_EQ(mkdir((folder / "data").c_str(), 0700), 0);
   WriteFile(folder / "data/real.txt", "old");
   WriteFile(folder / ("data/" + TempOf("real.txt", DeadPid(), "0000000000000001")), "partial");
   ASSERT_EQ(symlink("data/real.txt", (folder / "ranking.txt").c_str()), 0);
-  platform::RemoveAbandonedReplacements(folder / "ranking.txt");
+  EXPECT_EQ(platform::ReplaceFileContents(folder / "ranking.txt", kBytes), FileError::None);
   EXPECT_EQ(Entries(folder / "data"), std::vector<std::string>{"real.txt"});
   EXPECT_EQ(LinkTarget(folder / "ranking.txt"), "data/real.txt");
 }

@@ -157,9 +157,9 @@ std::wstring TempOf(const std::wstring& name, DWORD pid) {
   return name + L"." + std::to_wstring(pid) + L"-0123456789abcdef.tmp";
 }
 
-// What a save killed part-way leaves is removed at the next start; what a live save or
+// What a save killed part-way leaves is removed at the next save; what a live save or
 // somebody else holds stays, and so does everything that is not such a file.
-TEST(RemoveAbandonedReplacements, RemovesOnlyTheTemporaryFilesOfEndedWriters) {
+TEST(AbandonedReplacements, RemovesOnlyTheTemporaryFilesOfEndedWriters) {
   TempFolder folder;
   const DWORD ended = PidOfAnEndedProcess();
   ASSERT_NE(ended, 0u);
@@ -182,7 +182,7 @@ TEST(RemoveAbandonedReplacements, RemovesOnlyTheTemporaryFilesOfEndedWriters) {
                             OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(open, INVALID_HANDLE_VALUE);
 
-  platform::RemoveAbandonedReplacements(folder.Layer(L"ranking.txt"));
+  ASSERT_EQ(platform::ReplaceFileContents(folder.Layer(L"ranking.txt"), "first"), FileError::None);
   CloseHandle(open);
 
   std::vector<std::string> kept;
@@ -191,9 +191,9 @@ TEST(RemoveAbandonedReplacements, RemovesOnlyTheTemporaryFilesOfEndedWriters) {
   kept.push_back("ranking.txt");
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(Entries(folder.path()), kept);
-  EXPECT_EQ(ReadFile(folder / L"ranking.txt"), "old");
+  EXPECT_EQ(ReadFile(folder / L"ranking.txt"), "first");
 
-  // A save clears them away as well, the one no longer held too, and leaves nothing of its own.
+  // The next save clears away the one no longer held too, and leaves nothing of its own.
   ASSERT_EQ(platform::ReplaceFileContents(folder.Layer(L"ranking.txt"), kBytes), FileError::None);
   EXPECT_EQ(ReadFile(folder / L"ranking.txt"), kBytes);
   kept.erase(std::find(kept.begin(), kept.end(), win32test::Utf8(held)));
