@@ -57,9 +57,8 @@ BOOL CGameDlg::OnInitDialog() {
   MeasureBoardArea();
 
   for (int i = 0; i < Board::kColours; ++i) {
-    const BlockColour& c = kPalette[i];
-    pens[i] = new CPen(PS_SOLID, 1, RGB(c.red - 10, c.green - 10, c.blue - 10));
-    brushes[i] = new CBrush(RGB(c.red, c.green, c.blue));
+    pens[i] = new CPen(PS_SOLID, 1, kPalette[i].Outline());
+    brushes[i] = new CBrush(kPalette[i].Fill());
   }
 
   Deal();

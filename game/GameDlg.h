@@ -17,6 +17,8 @@ class CMenu;
 // One colour of the blocks; the block's outline is 10 darker in each component.
 struct BlockColour {
   int red, green, blue;
+  constexpr COLORREF Fill() const { return RGB(red, green, blue); }
+  constexpr COLORREF Outline() const { return RGB(red - 10, green - 10, blue - 10); }
 };
 
 class CGameDlg : public CDialog {

@@ -9,20 +9,15 @@
 #include <string>
 
 #include "game/GameDlg.h"
+#include "tests/ui/BlockColours.h"
 #include "tests/ui/Modal.h"
 
 namespace {
 
 constexpr int kScale = 2;
 
-QRgb Fill(const CGameDlg&, int v) {
-  const BlockColour& c = CGameDlg::kPalette[v];
-  return qRgb(c.red, c.green, c.blue);
-}
-QRgb Outline(const CGameDlg&, int v) {
-  const BlockColour& c = CGameDlg::kPalette[v];
-  return qRgb(c.red - 10, c.green - 10, c.blue - 10);
-}
+using blockcolours::Fill;
+using blockcolours::Outline;
 
 // The client area as device pixels.
 QImage Shot(CWnd& dlg) {
@@ -72,8 +67,8 @@ TEST_P(ScaledBoard, EachBlockCoversItsDevicePixelsWithATwoPixelOutline) {
                 dx < kScale || dy < kScale || dx >= cell - kScale || dy >= cell - kScale;
             const QRgb pixel = img.pixel(x0 + dx, y0 + dy);
             ASSERT_EQ(pixel, v < 0  ? bg
-                             : ring ? Outline(dlg, v)
-                                    : Fill(dlg, v))
+                             : ring ? Outline(v)
+                                    : Fill(v))
                 << "cell " << c << "," << r << " device pixel " << x0 + dx << "," << y0 + dy;
           }
         }
@@ -83,7 +78,7 @@ TEST_P(ScaledBoard, EachBlockCoversItsDevicePixelsWithATwoPixelOutline) {
     // Nothing of the board lies beyond it: the device pixels that border it show no block.
     auto isBlock = [&](QRgb p) {
       for (int v = 0; v < 4; ++v) {
-        if (p == Fill(dlg, v) || p == Outline(dlg, v)) return true;
+        if (p == Fill(v) || p == Outline(v)) return true;
       }
       return false;
     };

@@ -8,6 +8,7 @@
 #include "game/GameDlg.h"
 #include "platform/Probe.h"
 #include "tests/game/Board.h"
+#include "tests/ui/BlockColours.h"
 #include "tests/ui/Modal.h"
 
 namespace {
@@ -18,14 +19,8 @@ QWidget* Client(CWnd& dlg) { return platform::WidgetOf(dlg); }
 QImage Shot(CWnd& dlg) { return Client(dlg)->grab().toImage(); }
 QRgb Background(CWnd& dlg) { return Client(dlg)->palette().color(QPalette::Window).rgb(); }
 
-QRgb Fill(const CGameDlg&, int v) {
-  const BlockColour& c = CGameDlg::kPalette[v];
-  return qRgb(c.red, c.green, c.blue);
-}
-QRgb Outline(const CGameDlg&, int v) {
-  const BlockColour& c = CGameDlg::kPalette[v];
-  return qRgb(c.red - 10, c.green - 10, c.blue - 10);
-}
+using blockcolours::Fill;
+using blockcolours::Outline;
 
 // Every pixel of the board as the game's state says it must look: for each cell in play its
 // block (outline ring, then inside) or the background.
@@ -39,7 +34,7 @@ void ExpectBoardPixels(const CGameDlg& d, const QImage& img, QRgb background) {
         for (int x = left; x < left + d.cellWidth; ++x) {
           const bool ring =
               x == left || y == top || x == left + d.cellWidth - 1 || y == top + d.cellHeight - 1;
-          const QRgb want = v < 0 ? background : ring ? Outline(d, v) : Fill(d, v);
+          const QRgb want = v < 0 ? background : ring ? Outline(v) : Fill(v);
           ASSERT_EQ(img.pixel(x, y), want)
               << "cell " << c << "," << r << " pixel " << x << "," << y;
         }
@@ -62,10 +57,10 @@ TEST(Painting, EveryBlockHasItsOutlineAndFillAndEmptyCellsShowTheBackground) {
     const QImage img = Shot(dlg);
     const QRgb bg = Background(dlg);
     ExpectBoardPixels(dlg, img, bg);
-    EXPECT_EQ(img.pixel(26 + 75, 341), Outline(dlg, 2));           // lower block's bottom ring
-    EXPECT_EQ(img.pixel(26 + 75 + 5, 342 - 25), Outline(dlg, 2));  // its top ring
-    EXPECT_EQ(img.pixel(26 + 75 + 5, 342 - 26), Outline(dlg, 2));  // the upper block's bottom
-    EXPECT_EQ(img.pixel(26 + 75 + 5, 342 - 24), Fill(dlg, 2));
+    EXPECT_EQ(img.pixel(26 + 75, 341), Outline(2));           // lower block's bottom ring
+    EXPECT_EQ(img.pixel(26 + 75 + 5, 342 - 25), Outline(2));  // its top ring
+    EXPECT_EQ(img.pixel(26 + 75 + 5, 342 - 26), Outline(2));  // the upper block's bottom
+    EXPECT_EQ(img.pixel(26 + 75 + 5, 342 - 24), Fill(2));
     for (int y = 28; y < 42; ++y) {
       for (int x = 28; x < 520; ++x) ASSERT_EQ(img.pixel(x, y), bg) << x << "," << y;
     }

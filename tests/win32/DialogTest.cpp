@@ -36,14 +36,8 @@ RECT ClientOnScreen(HWND hwnd) {
   return r;
 }
 
-COLORREF Fill(const CGameDlg&, int v) {
-  const BlockColour& c = CGameDlg::kPalette[v];
-  return RGB(c.red, c.green, c.blue);
-}
-COLORREF Outline(const CGameDlg&, int v) {
-  const BlockColour& c = CGameDlg::kPalette[v];
-  return RGB(c.red - 10, c.green - 10, c.blue - 10);
-}
+COLORREF Fill(int v) { return CGameDlg::kPalette[v].Fill(); }
+COLORREF Outline(int v) { return CGameDlg::kPalette[v].Outline(); }
 
 // Every pixel of the board as the game's state says it must look: for each cell in play its
 // block (outline ring, then inside) or the dialog's background.
@@ -58,7 +52,7 @@ void ExpectBoardPixels(const CGameDlg& d, const Shot& shot) {
         for (int x = left; x < left + d.cellWidth; ++x) {
           const bool ring =
               x == left || y == top || x == left + d.cellWidth - 1 || y == top + d.cellHeight - 1;
-          const COLORREF want = v < 0 ? background : ring ? Outline(d, v) : Fill(d, v);
+          const COLORREF want = v < 0 ? background : ring ? Outline(v) : Fill(v);
           ASSERT_EQ(shot.at(x, y), want) << "cell " << c << "," << r << " pixel " << x << "," << y;
         }
       }
@@ -215,9 +209,9 @@ TEST(Painting, RealPensAndBrushesDrawEveryBlockAndEmptyCellsShowTheBackground) {
     const Shot shot = Capture(HwndOf(dlg));
     ExpectBoardPixels(dlg, shot);
     const int x = dlg.originX + 3 * 25 + 5;
-    EXPECT_EQ(shot.at(x, dlg.originY - 25), Outline(dlg, 2));  // the lower block's top ring
-    EXPECT_EQ(shot.at(x, dlg.originY - 26), Outline(dlg, 2));  // the upper block's bottom ring
-    EXPECT_EQ(shot.at(x, dlg.originY - 24), Fill(dlg, 2));
+    EXPECT_EQ(shot.at(x, dlg.originY - 25), Outline(2));  // the lower block's top ring
+    EXPECT_EQ(shot.at(x, dlg.originY - 26), Outline(2));  // the upper block's bottom ring
+    EXPECT_EQ(shot.at(x, dlg.originY - 24), Fill(2));
     // Beyond the last column and above the top row: background.
     const COLORREF bg = GetSysColor(COLOR_BTNFACE);
     EXPECT_EQ(shot.at(dlg.originX + dlg.board.columns * 25 + 1, dlg.originY - 5), bg);
