@@ -43,7 +43,10 @@ class CString {
   friend CString operator+(CString a, const CString& b) { return a += b; }
   friend bool operator==(const CString& a, const CString& b) { return a.bytes_ == b.bytes_; }
   friend std::strong_ordering operator<=>(const CString& a, const CString& b) {
-    return a.bytes_ <=> b.bytes_;
+    // compare(), not <=>, which the libc++ of Debian 12's Emscripten lacks for strings.
+    const int c = a.bytes_.compare(b.bytes_);
+    return c < 0 ? std::strong_ordering::less
+                 : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
   }
 
  private:
