@@ -2,6 +2,7 @@
 #include "platform/web/Bridge.h"
 
 #include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 
 namespace {
 

@@ -3,9 +3,11 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/DialogUnits.h"
+#include "platform/Gdi.h"
 #include "platform/web/Web.h"
 
 namespace platform::web {

@@ -1,7 +1,9 @@
 // Dialogs from their templates as elements of the page, and their modal run.
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/DialogUnits.h"
+#include "platform/Gdi.h"
 #include "platform/web/Web.h"
 
 namespace platform::web {

@@ -176,6 +176,7 @@ var QuellmarUI = (function () {
         var legend = make('legend', null, el);
         legend.textContent = plain(text);
         if (text) el.setAttribute('aria-label', plain(text));
+        el.classList.toggle('titled', !!text);
         break;
       case RADIO:
         el = make('label', 'radio', w.client);
@@ -272,6 +273,7 @@ var QuellmarUI = (function () {
       case GROUPBOX:
         c.el.querySelector('legend').textContent = plain(text);
         if (text) c.el.setAttribute('aria-label', plain(text)); else c.el.removeAttribute('aria-label');
+        c.el.classList.toggle('titled', !!text);
         break;
       case RADIO: c.el.querySelector('span').textContent = plain(text); break;
       case STATIC: c.el.textContent = c.el.dataset.noprefix ? text : plain(text); break;
