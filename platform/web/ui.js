@@ -90,6 +90,8 @@ var QuellmarUI = (function () {
     canvas.setAttribute('aria-hidden', 'true');
     canvas.addEventListener('mousedown', function (e) {
       if (e.button !== 0) return;
+      // A press on the board leaves the focus where it is, as on the desktop.
+      e.preventDefault();
       var r = canvas.getBoundingClientRect();
       push(PRESS, handle, Math.floor(e.clientX - r.left), Math.floor(e.clientY - r.top));
     });
@@ -248,7 +250,6 @@ var QuellmarUI = (function () {
     var w = windows.get(handle);
     var c = w.controls[index], l = w.controls[by];
     if (!c || !l) return;
-    if (!l.el.id) l.el.id = 'quellmar-' + handle + '-label-' + by;
     var target = c.kind === LIST ? c.el.querySelector('table') : c.el;
     var labelEl = l.kind === GROUPBOX ? l.el.querySelector('legend') : l.el;
     if (!labelEl.id) labelEl.id = 'quellmar-' + handle + '-label-' + by;
