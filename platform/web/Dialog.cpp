@@ -1,6 +1,7 @@
 // Dialogs from their templates as elements of the page, and their modal run.
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/DialogUnits.h"
 #include "platform/Gdi.h"
@@ -17,15 +18,16 @@ LPARAM PackPoint(int x, int y) {
 }
 
 // The page's Japanese sans-serif faces, the Windows dialog fonts first where a system has
-// them; sized as Windows sizes them at 96 dpi, in pixels like the dialog units.
+// them; sized as Windows sizes them at 96 dpi, in pixels like the dialog units. Of Debian's
+// IPA faces, the proportional one stands in for MS UI Gothic, as in the desktop build.
 std::string DialogFont(const DialogTemplate& t) {
   std::string font = t.weight >= 700 ? "bold " : "";
   if (t.italic) font = "italic " + font;
   font += std::to_string(MulDiv(t.pointSize, 96, 72)) + "px ";
-  font +=
-      "\"MS UI Gothic\", \"Yu Gothic UI\", \"Meiryo UI\", \"Hiragino Sans\", \"Noto Sans CJK JP\", "
-      "\"IPAGothic\", \"IPAPGothic\", sans-serif";
-  return font;
+  const bool proportional = std::string_view(t.face) == "MS UI Gothic";
+  font += "\"MS UI Gothic\", \"Yu Gothic UI\", \"Meiryo UI\", \"Hiragino Sans\", \"Noto Sans CJK JP\", ";
+  font += proportional ? "\"IPAPGothic\", \"IPAGothic\"" : "\"IPAGothic\", \"IPAPGothic\"";
+  return font + ", sans-serif";
 }
 
 }  // namespace
