@@ -106,7 +106,8 @@ var QuellmarUI = (function () {
              width: width, height: height, sysMenu: sysMenu, defaultIndex: -1,
              radioGroup: 0, limits: [], icons: new Map()};
     windows.set(handle, w);
-    el.addEventListener('keydown', function (e) { keydown(handle, w, e); });
+    w.onKey = function (e) { keydown(handle, w, e); };
+    el.addEventListener('keydown', w.onKey);
     el.addEventListener('keyup', function (e) { keyup(handle, w, e); });
     desktop().appendChild(el);
     return 1;
@@ -899,6 +900,19 @@ var QuellmarUI = (function () {
     altAlone = false;
   }
 
+  // A press beside the innermost dialog or box leaves the focus in it, as a desktop's modal
+  // window keeps it; keys that reach the page itself go to that window.
+  document.addEventListener('mousedown', function (e) {
+    var t = windows.get(top());
+    if (t && stack.length > 1 && !t.el.contains(e.target)) e.preventDefault();
+  });
+  document.addEventListener('keydown', function (e) {
+    var t = windows.get(top());
+    if (t && t.onKey && (e.target === document.body || e.target === document.documentElement)) {
+      t.onKey(e);
+    }
+  });
+
   document.addEventListener('mousedown', function (e) {
     if (openPopup && !openPopup.el.contains(e.target) &&
         !(e.target.classList && e.target.classList.contains('menutitle'))) {
@@ -960,7 +974,7 @@ var QuellmarUI = (function () {
       b.addEventListener('click', function () { push(ANSWER, handle, +f[0], 0); });
       if (!first) { first = b; b.classList.add('default'); }
     });
-    el.addEventListener('keydown', function (e) {
+    var onKey = function (e) {
       if (handle !== top()) return;
       if (e.key === 'Escape') {
         e.preventDefault();
@@ -978,8 +992,9 @@ var QuellmarUI = (function () {
           e.preventDefault();
         }
       }
-    });
-    windows.set(handle, {el: el, client: client, controls: [], titles: [], limits: []});
+    };
+    el.addEventListener('keydown', onKey);
+    windows.set(handle, {el: el, client: client, controls: [], titles: [], limits: [], onKey: onKey});
     desktop().appendChild(el);
     // Centred over the innermost window, inside the page.
     var under = windows.get(top());
