@@ -638,6 +638,18 @@ var QuellmarUI = (function () {
     el.addEventListener('compositionstart', function () { composing = true; });
     el.addEventListener('compositionend', function () { composing = false; check(); });
     el.addEventListener('drop', function (e) { e.preventDefault(); });
+    // Pasted text goes in up to its first line break, without its other control characters,
+    // as a single-line box takes it.
+    el.addEventListener('beforeinput', function (e) {
+      if (composing || !/^insert/.test(e.inputType)) return;
+      var data = e.data !== null ? e.data : e.dataTransfer ? e.dataTransfer.getData('text/plain') : '';
+      if (!/[\u0000-\u001f\u007f]/.test(data)) return;
+      e.preventDefault();
+      var cleaned = data.split(/[\r\n]/)[0].replace(/[\u0000-\u001f\u007f]/g, '');
+      if (!cleaned) return;
+      el.setRangeText(cleaned, el.selectionStart, el.selectionEnd, 'end');
+      check();
+    });
     el.addEventListener('input', function () { if (!composing) check(); });
     function check() {
       var good = el.dataset.good, now = el.value, limit = w.limits[index];
@@ -882,12 +894,37 @@ var QuellmarUI = (function () {
       push(COMMAND, handle, IDCANCEL, 0);
       return;
     }
+    if (e.key === 'Tab' && !e.altKey && !e.ctrlKey) {
+      cycle(w, e);
+      return;
+    }
     if (e.key === 'Enter' && !e.altKey && !e.ctrlKey) {
       e.preventDefault();
       var d = w.controls[w.defaultIndex];
       if (d && !d.el.disabled) push(COMMAND, handle, d.id & 0xFFFF, 0);
       return;
     }
+  }
+
+  // Tab goes round the dialog's tab stops in template order, never out of the dialog.
+  function cycle(w, e) {
+    var stops = w.controls.filter(function (c) {
+      var f = c.focus;
+      if (!f || f.disabled || f.tabIndex < 0) return false;
+      // A radio group is one stop: its selected button, else its first.
+      if (c.kind === RADIO) {
+        var group = w.el.querySelectorAll('input[name="' + f.name + '"]');
+        var chosen = Array.prototype.find.call(group, function (r) { return r.checked; });
+        return f === (chosen || group[0]);
+      }
+      return true;
+    }).map(function (c) { return c.focus; });
+    if (!stops.length) return;
+    var at = stops.indexOf(document.activeElement);
+    var to = e.shiftKey ? (at <= 0 ? stops.length - 1 : at - 1) : (at + 1) % stops.length;
+    stops[to].focus();
+    if (stops[to].select && stops[to].classList.contains('edit')) stops[to].select();
+    e.preventDefault();
   }
 
   function keyup(handle, w, e) {
