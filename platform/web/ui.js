@@ -37,6 +37,12 @@ var QuellmarUI = (function () {
 
   function top() { return stack.length ? stack[stack.length - 1] : 0; }
 
+  // The innermost window is about to go under another: its focus comes back when that goes.
+  function coverTop() {
+    var t = windows.get(top());
+    if (t && t.el.contains(document.activeElement) && !menuMode) t.lastFocus = document.activeElement;
+  }
+
   // Only the innermost dialog or box takes input; the others are inert to mouse, keyboard and
   // screen readers alike.
   function restack() {
@@ -134,14 +140,14 @@ var QuellmarUI = (function () {
           closePopup(false);
           return;
         }
-        b.focus();
+        if (menuMode) b.focus();
         push(MENU, handle, index, 0);
       });
       b.addEventListener('mouseenter', function () {
         // Moving along the bar while a popup is open opens the next one, as menus do.
         if (openPopup && openPopup.handle === handle && openPopup.index >= 0 &&
             openPopup.index !== index) {
-          b.focus();
+          if (menuMode) b.focus();
           push(MENU, handle, index, 0);
         }
       });
@@ -356,6 +362,7 @@ var QuellmarUI = (function () {
       var d = desktop();
       d.style.minHeight = (y + w.el.offsetHeight + 8) + 'px';
     }
+    coverTop();
     stack.push(handle);
     restack();
   }
@@ -756,6 +763,7 @@ var QuellmarUI = (function () {
       menu.setAttribute('aria-label', 'システム メニュー');
     }
     menu.addEventListener('keydown', function (e) { popupKey(handle, index, entries, e); });
+    if (!menuMode && w.el.contains(document.activeElement)) w.lastFocus = document.activeElement;
     openPopup = {handle: handle, index: index, el: menu, previous: document.activeElement};
     var first = entries.find(function (it) { return it.getAttribute('aria-disabled') !== 'true'; });
     (first || menu).focus();
@@ -1032,6 +1040,7 @@ var QuellmarUI = (function () {
     };
     el.addEventListener('keydown', onKey);
     windows.set(handle, {el: el, client: client, controls: [], titles: [], limits: [], onKey: onKey});
+    coverTop();
     desktop().appendChild(el);
     // Centred over the innermost window, inside the page.
     var under = windows.get(top());
