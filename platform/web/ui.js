@@ -204,8 +204,8 @@ var QuellmarUI = (function () {
         break;
       case ICON:
         el = make('canvas', 'icon', w.client);
-        el.setAttribute('role', 'img');
-        el.setAttribute('aria-label', 'Quellmar');
+        // The program's icon beside its name: nothing of its own to say.
+        el.setAttribute('aria-hidden', 'true');
         width = height = 32;
         break;
       case EDIT:
@@ -738,6 +738,8 @@ var QuellmarUI = (function () {
       make('span', 'label', item).textContent = text;
       if (tab >= 0) make('span', 'accel', item).textContent = it.text.slice(tab + 1);
       item.dataset.command = String(it.id);
+      var mnemonic = /&([^&])/.exec(it.text);
+      item.mnemonic = mnemonic ? mnemonic[1].toLowerCase() : '';
       var choose = function () {
         if (disabled) return;
         closePopup(true);
@@ -844,7 +846,11 @@ var QuellmarUI = (function () {
         closePopup(true);
         break;
       default:
-        return;
+        // An item's underlined letter chooses it.
+        var key = e.key.length === 1 ? e.key.toLowerCase() : '';
+        var hit = key && enabled.find(function (it) { return it.mnemonic === key; });
+        if (!hit) return;
+        hit.choose();
     }
     e.preventDefault();
     e.stopPropagation();
@@ -1076,6 +1082,12 @@ var QuellmarUI = (function () {
   }
 
   state('busy');
+  // A program that stops on an error has ended too: the page says so rather than hang.
+  var onAbort = Module['onAbort'];
+  Module['onAbort'] = function (what) {
+    ended();
+    if (onAbort) onAbort(what);
+  };
 
   return {
     next: next, createDialog: createDialog, setMenuBar: setMenuBar, addControl: addControl,
