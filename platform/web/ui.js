@@ -70,11 +70,12 @@ var QuellmarUI = (function () {
     el.style.height = h + 'px';
   }
 
-  function createDialog(handle, templateId, caption, width, height, font, sysMenu) {
-    var el = make('div', 'dialog', null);
-    el.setAttribute('role', 'dialog');
+  // A window's frame: the element with its role, and a title bar with the caption and a close
+  // box, which queues onClose (none: the box is greyed).
+  function frame(handle, cls, role, caption, onClose) {
+    var el = make('div', cls, null);
+    el.setAttribute('role', role);
     el.setAttribute('aria-modal', 'true');
-    el.dataset.template = String(templateId);
     el.style.visibility = 'hidden';
     var bar = make('div', 'titlebar', el);
     var cap = make('span', 'caption', bar);
@@ -86,8 +87,15 @@ var QuellmarUI = (function () {
     close.setAttribute('aria-label', '閉じる');
     close.tabIndex = -1;
     close.textContent = '\u2715';
-    close.disabled = !sysMenu;
-    close.addEventListener('click', function () { push(SYSCOMMAND, handle, SC_CLOSE, 0); });
+    close.disabled = !onClose;
+    if (onClose) close.addEventListener('click', onClose);
+    return el;
+  }
+
+  function createDialog(handle, templateId, caption, width, height, font, sysMenu) {
+    var el = frame(handle, 'dialog', 'dialog', caption,
+                   sysMenu ? function () { push(SYSCOMMAND, handle, SC_CLOSE, 0); } : null);
+    el.dataset.template = String(templateId);
     var client = make('div', 'client', el);
     client.style.width = width + 'px';
     client.style.height = height + 'px';
@@ -985,22 +993,8 @@ var QuellmarUI = (function () {
 
   // buttons: "result\tlabel" lines; escape: the result of Esc and the close box, 0 for none.
   function messageBox(handle, caption, text, icon, buttons, escape) {
-    var el = make('div', 'dialog messagebox', null);
-    el.setAttribute('role', 'alertdialog');
-    el.setAttribute('aria-modal', 'true');
-    el.style.visibility = 'hidden';
-    var bar = make('div', 'titlebar', el);
-    var cap = make('span', 'caption', bar);
-    cap.id = 'quellmar-caption-' + handle;
-    cap.textContent = caption;
-    el.setAttribute('aria-labelledby', cap.id);
-    var close = make('button', 'close', bar);
-    close.type = 'button';
-    close.tabIndex = -1;
-    close.setAttribute('aria-label', '閉じる');
-    close.textContent = '\u2715';
-    close.disabled = !escape;
-    close.addEventListener('click', function () { push(ANSWER, handle, escape, 0); });
+    var el = frame(handle, 'dialog messagebox', 'alertdialog', caption,
+                   escape ? function () { push(ANSWER, handle, escape, 0); } : null);
     var client = make('div', 'client', el);
     var body = make('div', 'body', client);
     if (icon) {
