@@ -111,7 +111,12 @@ var QuellmarUI = (function () {
     });
     canvas.addEventListener('contextmenu', function (e) {
       e.preventDefault();
-      if (sysMenu) {
+      // The system menu opens beside the controls, not over one (the board's frame is one).
+      var over = w.controls.some(function (c) {
+        var r = c.el.getBoundingClientRect();
+        return e.clientX >= r.left && e.clientX < r.right && e.clientY >= r.top && e.clientY < r.bottom;
+      });
+      if (sysMenu && !over) {
         var r = el.getBoundingClientRect();
         push(MENU, handle, -1, ((e.clientX - r.left) & 0xFFFF) | ((e.clientY - r.top) << 16));
       }
@@ -120,6 +125,10 @@ var QuellmarUI = (function () {
              width: width, height: height, sysMenu: sysMenu, defaultIndex: -1,
              radioGroup: 0, limits: [], icons: new Map()};
     windows.set(handle, w);
+    // The desktop has no browser menu; the edit box keeps its own.
+    el.addEventListener('contextmenu', function (e) {
+      if (!e.target.classList.contains('edit')) e.preventDefault();
+    });
     w.onKey = function (e) { keydown(handle, w, e); };
     el.addEventListener('keydown', w.onKey);
     el.addEventListener('keyup', function (e) { keyup(handle, w, e); });
