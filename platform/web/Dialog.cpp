@@ -130,8 +130,18 @@ void DialogWindow::Repaint(bool now) {
     due_ = true;
 }
 
-void DialogWindow::PaintIfDue() {
-  if (due_ && shown_) PaintNow();
+void DialogWindow::PaintAllDue() {
+  // A paint may open or close a dialog (it runs the game's handler): the map is read anew.
+  for (int handle = 0;;) {
+    auto it = running.upper_bound(handle);
+    if (it == running.end()) break;
+    handle = it->first;
+    if (it->second->due_ && it->second->shown_) it->second->PaintNow();
+  }
+}
+
+void DialogWindow::RepaintAll() {
+  for (auto& [handle, w] : running) w->due_ = true;
 }
 
 void DialogWindow::PaintNow() {

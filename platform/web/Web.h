@@ -118,9 +118,10 @@ class DialogWindow : public DialogBase {
   int Run(bool focusFirstControl);
   // An event of the page for this dialog.
   void Dispatch(const page::Event& e);
-  // Paints now when a repaint is due.
-  void PaintIfDue();
   void PaintNow();
+  // Paints every running dialog that has a repaint due; marks every one due.
+  static void PaintAllDue();
+  static void RepaintAll();
 
   int Handle() const { return modal_.handle; }
   bool Shown() const { return shown_; }
