@@ -14,7 +14,6 @@ var QuellmarUI = (function () {
   var stack = [];           // handles of the open dialogs and boxes, innermost last
   var openPopup = null;     // {handle, index, el}
   var menuMode = null;      // {handle}: the menu bar has the keyboard
-  var lastDpr = window.devicePixelRatio || 1;
 
   function state(s) { document.documentElement.dataset.quellmar = s; }
 
@@ -990,13 +989,14 @@ var QuellmarUI = (function () {
   }, true);
 
   // A new device pixel ratio (zoom, another screen) repaints every window crisply.
-  window.addEventListener('resize', function () {
-    var dpr = window.devicePixelRatio || 1;
-    if (dpr !== lastDpr) {
-      lastDpr = dpr;
+  function watchPixelRatio() {
+    var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    query.addEventListener('change', function () {
       push(REPAINT, 0, 0, 0);
-    }
-  });
+      watchPixelRatio();
+    }, {once: true});
+  }
+  watchPixelRatio();
 
   // --- message boxes ---
 
