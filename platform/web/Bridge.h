@@ -23,9 +23,17 @@ Event NextEvent();
 
 // The item kinds and flags of AddControl.
 enum ControlKind : int {
-  kPush = 1, kDefaultPush, kGroupBox, kRadio, kStatic, kIcon, kEdit, kMultiLine, kList
+  kPush = 1,
+  kDefaultPush,
+  kGroupBox,
+  kRadio,
+  kStatic,
+  kIcon,
+  kEdit,
+  kMultiLine,
+  kList
 };
-enum ControlFlag : int { kTabStop = 1, kNewGroup = 2, kBorder = 4, kNoPrefix = 8, kReadOnly = 8 };
+enum ControlFlag : int { kTabStop = 1, kNewGroup = 2, kBorder = 4, kNoPrefix = 8, kReadOnly = 16 };
 
 void CreateDialog(int handle, int templateId, const std::string& caption, int width, int height,
                   const std::string& font, bool systemMenu);

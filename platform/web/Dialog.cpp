@@ -25,7 +25,8 @@ std::string DialogFont(const DialogTemplate& t) {
   if (t.italic) font = "italic " + font;
   font += std::to_string(MulDiv(t.pointSize, 96, 72)) + "px ";
   const bool proportional = std::string_view(t.face) == "MS UI Gothic";
-  font += "\"MS UI Gothic\", \"Yu Gothic UI\", \"Meiryo UI\", \"Hiragino Sans\", \"Noto Sans CJK JP\", ";
+  font += "\"MS UI Gothic\", \"Yu Gothic UI\", \"Meiryo UI\", ";
+  font += "\"Hiragino Sans\", \"Noto Sans CJK JP\", ";
   font += proportional ? "\"IPAPGothic\", \"IPAGothic\"" : "\"IPAGothic\", \"IPAPGothic\"";
   return font + ", sans-serif";
 }
@@ -33,15 +34,16 @@ std::string DialogFont(const DialogTemplate& t) {
 }  // namespace
 
 void WebCanvas::Rectangle(int x0, int y0, int x1, int y1, COLORREF pen, COLORREF brush) {
-  ops.insert(ops.end(), {1, x0, y0, x1, y1, static_cast<std::int32_t>(pen),
-                         static_cast<std::int32_t>(brush)});
+  ops.insert(ops.end(),
+             {1, x0, y0, x1, y1, static_cast<std::int32_t>(pen), static_cast<std::int32_t>(brush)});
 }
 
 void WebCanvas::DrawIcon(int x, int y, HICON icon) {
   if (!icon || !icon->resource) return;
-  ops.insert(ops.end(), {3, x, y,
-                         static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(icon->resource->bytes)),
-                         static_cast<std::int32_t>(icon->resource->size)});
+  ops.insert(
+      ops.end(),
+      {3, x, y, static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(icon->resource->bytes)),
+       static_cast<std::int32_t>(icon->resource->size)});
 }
 
 DialogWindow::DialogWindow(CDialog& dialog, CWnd* owner)
@@ -238,8 +240,7 @@ int DialogWindow::Run(bool focusFirstControl) {
 void DialogWindow::Dispatch(const page::Event& e) {
   switch (e.kind) {
     case page::Event::Press:
-      if (enabled_)
-        WindowLink::Send(wnd_, WM_LBUTTONDOWN, MK_LBUTTON, PackPoint(e.a, e.b));
+      if (enabled_) WindowLink::Send(wnd_, WM_LBUTTONDOWN, MK_LBUTTON, PackPoint(e.a, e.b));
       break;
     case page::Event::Command:
       WindowLink::Send(wnd_, WM_COMMAND, static_cast<WPARAM>(static_cast<unsigned>(e.a)));

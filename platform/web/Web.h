@@ -95,8 +95,7 @@ class DialogWindow : public DialogBase {
 
   // Builds the page's elements; null (with the reason on standard error) when the template
   // names a control that this back end cannot build.
-  static std::unique_ptr<DialogWindow> Build(CDialog& dialog, const DialogTemplate& t,
-                                             CWnd* owner);
+  static std::unique_ptr<DialogWindow> Build(CDialog& dialog, const DialogTemplate& t, CWnd* owner);
   ~DialogWindow() override;
 
   CString GetText() const override;

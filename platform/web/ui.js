@@ -177,7 +177,7 @@ var QuellmarUI = (function () {
   var PUSH = 1, DEFPUSH = 2, GROUPBOX = 3, RADIO = 4, STATIC = 5, ICON = 6, EDIT = 7,
       MULTILINE = 8, LIST = 9;
   // Flags of addControl.
-  var TABSTOP = 1, NEWGROUP = 2, BORDER = 4, READONLY = 8;
+  var TABSTOP = 1, NEWGROUP = 2, BORDER = 4, NOPREFIX = 8, READONLY = 16;
 
   function addControl(handle, kind, id, x, y, width, height, text, flags) {
     var w = windows.get(handle);
@@ -215,8 +215,8 @@ var QuellmarUI = (function () {
         break;
       case STATIC:
         el = make('div', 'static', w.client);
-        el.textContent = flags & READONLY ? text : plain(text);
-        el.dataset.noprefix = flags & READONLY ? '1' : '';
+        el.textContent = flags & NOPREFIX ? text : plain(text);
+        el.dataset.noprefix = flags & NOPREFIX ? '1' : '';
         break;
       case ICON:
         el = make('canvas', 'icon', w.client);
