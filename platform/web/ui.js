@@ -413,8 +413,14 @@ var QuellmarUI = (function () {
 
   // --- painting ---
 
+  var colours = new Map();
   function colour(c) {
-    return 'rgb(' + (c & 255) + ',' + ((c >>> 8) & 255) + ',' + ((c >>> 16) & 255) + ')';
+    var css = colours.get(c);
+    if (!css) {
+      css = 'rgb(' + (c & 255) + ',' + ((c >>> 8) & 255) + ',' + ((c >>> 16) & 255) + ')';
+      colours.set(c, css);
+    }
+    return css;
   }
 
   // The backing store is the client area in device pixels, so that each logical pixel is
@@ -438,9 +444,13 @@ var QuellmarUI = (function () {
     var g = w.canvas.getContext('2d', {alpha: false});
     g.imageSmoothingEnabled = false;
     var e = function (v) { return Math.round(v * dpr); };
+    var last = -1;
     var fill = function (x0, y0, x1, y1, c) {
       // Pixels x0..x1 and y0..y1, both ends included.
-      g.fillStyle = colour(c);
+      if (c !== last) {
+        g.fillStyle = colour(c);
+        last = c;
+      }
       g.fillRect(e(x0), e(y0), e(x1 + 1) - e(x0), e(y1 + 1) - e(y0));
     };
     var i = 0;
