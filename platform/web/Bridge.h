@@ -10,11 +10,19 @@ namespace platform::web::page {
 
 // What the player did, as the page queued it.
 struct Event {
-  enum Kind : int { Press = 1, Command = 2, SysCommand = 3, Menu = 4, Answer = 5, Repaint = 6 };
+  enum Kind : int {
+    Press = 1,
+    Command = 2,
+    SysCommand = 3,
+    Menu = 4,
+    Answer = 5,
+    Repaint = 6,
+    Moved = 7
+  };
   int kind = 0;
   int handle = 0;  // the window it is for; 0 for all
-  int a = 0;       // press: x; command: wParam; menu: the popup's index, -1 the system menu
-  int b = 0;       // press: y; menu: where the system menu opens (x low, y high 16 bits)
+  int a = 0;       // press, moved: x; command: wParam; menu: the popup's index, -1 the system menu
+  int b = 0;       // press, moved: y; menu: where the system menu opens (x low, y high 16 bits)
 };
 
 // Waits until the player's next event and returns it; the program sleeps (ASYNCIFY) while

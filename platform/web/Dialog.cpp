@@ -194,7 +194,7 @@ void DialogWindow::Focus() {
 LRESULT DialogWindow::DefaultHandling(UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_SYSCOMMAND:
-      // The page cannot move a dialog: SC_MOVE does nothing.
+      // The title bar moves a dialog; the page has no keyboard move (SC_MOVE).
       if ((wParam & 0xFFF0) == SC_CLOSE) return wnd_.SendMessage(WM_COMMAND, IDCANCEL);
       return 0;
     case WM_ICONERASEBKGND:
@@ -250,6 +250,9 @@ void DialogWindow::Dispatch(const page::Event& e) {
       break;
     case page::Event::Menu:
       OpenPopup(e.a, e.b);
+      break;
+    case page::Event::Moved:
+      pos_ = {e.a, e.b};
       break;
     default:
       break;

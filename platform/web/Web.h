@@ -4,8 +4,8 @@
 // painting on a canvas, message boxes (ShowMessageBox) and the application's loop
 // (RunApplication, AbandonAllDialogs); the icons and their size are the shared
 // quellmar_resource_icons. It leaves out files (webstorage/), tones (webaudio/) and text
-// (cp932/), moving a dialog (the page has no window manager, so the system menu has no
-// "move"), and minimising.
+// (cp932/), minimising, and moving a dialog from the keyboard: its title bar drags it, and
+// its system menu has no "move".
 //
 // The page's handlers only queue the player's input; each modal loop (a dialog's or a message
 // box's, nested as the program nests them) sleeps until the next event (ASYNCIFY) and sends it

@@ -5,7 +5,7 @@ var QuellmarUI = (function () {
   'use strict';
 
   // Event kinds, as platform/web/Bridge.h reads them.
-  var PRESS = 1, COMMAND = 2, SYSCOMMAND = 3, MENU = 4, ANSWER = 5, REPAINT = 6;
+  var PRESS = 1, COMMAND = 2, SYSCOMMAND = 3, MENU = 4, ANSWER = 5, REPAINT = 6, MOVED = 7;
   var IDCANCEL = 2, SC_CLOSE = 0xF060;
 
   var queue = [];
@@ -88,6 +88,26 @@ var QuellmarUI = (function () {
     close.textContent = '\u2715';
     close.disabled = !onClose;
     if (onClose) close.addEventListener('click', onClose);
+    // The title bar drags the window about the page, as a window manager would.
+    bar.addEventListener('pointerdown', function (e) {
+      if (e.button !== 0 || e.target === close || handle !== top()) return;
+      e.preventDefault();
+      var x0 = e.clientX - el.offsetLeft, y0 = e.clientY - el.offsetTop;
+      bar.setPointerCapture(e.pointerId);
+      var move = function (m) {
+        el.style.left = Math.max(0, m.clientX - x0) + 'px';
+        el.style.top = Math.max(0, m.clientY - y0) + 'px';
+      };
+      var up = function () {
+        bar.removeEventListener('pointermove', move);
+        bar.removeEventListener('pointerup', up);
+        bar.removeEventListener('pointercancel', up);
+        push(MOVED, handle, el.offsetLeft, el.offsetTop);
+      };
+      bar.addEventListener('pointermove', move);
+      bar.addEventListener('pointerup', up);
+      bar.addEventListener('pointercancel', up);
+    });
     return el;
   }
 
