@@ -221,6 +221,7 @@ int DialogWindow::Run(bool focusFirstControl) {
     x = (centre.left + centre.right) / 2 - own.Width() / 2;
     y = (centre.top + centre.bottom) / 2 - own.Height() / 2;
     if (x + own.Width() > areaWidth) x = areaWidth - own.Width();
+    if (y + own.Height() > areaHeight) y = areaHeight - own.Height();
   }
   if (x < 0) x = 0;
   if (y < 0) y = 0;
