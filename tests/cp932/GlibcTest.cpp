@@ -92,7 +92,8 @@ TEST(Cp932AgainstGlibc, EveryByteAndBytePair) {
       Comparison compare(to, Encoding::Cp932, policy);
       for (unsigned a = 0; a < 0x100; ++a) {
         compare.Check(std::string(1, static_cast<char>(a)));
-        for (unsigned b = 0; b < 0x100; ++b) compare.Check(std::string{static_cast<char>(a), static_cast<char>(b)});
+        for (unsigned b = 0; b < 0x100; ++b)
+          compare.Check(std::string{static_cast<char>(a), static_cast<char>(b)});
       }
     }
   }
@@ -151,10 +152,10 @@ TEST(Cp932AgainstGlibc, RefusingOnInvalid) {
     std::string_view in;
   };
   const Text kTexts[] = {
-      {Encoding::Cp932, "\xFF" "abc"},       {Encoding::Cp932, "ab\x82\xA0\x80\x82\xA2"},
-      {Encoding::Cp932, "ab\x82\xA0\x82"},   {Encoding::Cp932, "\x81\x20\x82\xA0"},
-      {Encoding::Utf8, "\xE2\x82\xAC" "ab"}, {Encoding::Utf8, "あ\xC0\x80い"},
-      {Encoding::Utf8, "あい\xE3\x81"},       {Encoding::Utf8, "a\U0001F600b"},
+      {Encoding::Cp932, "\xFFxyz"},        {Encoding::Cp932, "ab\x82\xA0\x80\x82\xA2"},
+      {Encoding::Cp932, "ab\x82\xA0\x82"}, {Encoding::Cp932, "\x81\x20\x82\xA0"},
+      {Encoding::Utf8, "\xE2\x82\xACxy"},  {Encoding::Utf8, "あ\xC0\x80い"},
+      {Encoding::Utf8, "あい\xE3\x81"},    {Encoding::Utf8, "a\U0001F600b"},
   };
   for (const Policy& policy : {Policy{0, ""}, Policy{0, "!"}}) {
     for (const Text& t : kTexts) {

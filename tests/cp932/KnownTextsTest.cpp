@@ -52,12 +52,15 @@ struct OneWay {
 // A character with several codes is encoded to one of them; some characters are encoded to
 // a code that decodes to another one; tag characters are dropped.
 const OneWay kOneWays[] = {
-    {"NecRowThirteenToJis", Encoding::Cp932, Encoding::Cp932, "\x87\x90\x87\x9A", "\x81\xE0\x81\xE6"},
-    {"NecSelectionToIbm", Encoding::Cp932, Encoding::Cp932, "\xED\x40\xEE\xEC\xEE\xF9", "\xFA\x5C\xFC\x4B\x81\xCA"},
+    {"NecRowThirteenToJis", Encoding::Cp932, Encoding::Cp932, "\x87\x90\x87\x9A",
+     "\x81\xE0\x81\xE6"},
+    {"NecSelectionToIbm", Encoding::Cp932, Encoding::Cp932, "\xED\x40\xEE\xEC\xEE\xF9",
+     "\xFA\x5C\xFC\x4B\x81\xCA"},
     {"IbmRomanNumeralToNec", Encoding::Cp932, Encoding::Cp932, "\xFA\x4A", "\x87\x54"},
     {"NecDecodes", Encoding::Utf8, Encoding::Cp932, "\x87\x90\xED\x40", "≒纊"},
     {"YenAndOverline", Encoding::Cp932, Encoding::Utf8, "¥‾", "\\~"},
-    {"JisDashesAndSigns", Encoding::Cp932, Encoding::Utf8, "—‖−〜¢£¬", "\x81\x5C\x81\x61\x81\x7C\x81\x60\x81\x91\x81\x92\x81\xCA"},
+    {"JisDashesAndSigns", Encoding::Cp932, Encoding::Utf8, "—‖−〜¢£¬",
+     "\x81\x5C\x81\x61\x81\x7C\x81\x60\x81\x91\x81\x92\x81\xCA"},
     {"TagCharactersDropped", Encoding::Cp932, Encoding::Utf8, "a\U000E0001\U000E007Fb", "ab"},
 };
 
@@ -79,25 +82,34 @@ struct Invalid {
   Result expected;
 };
 
+// clang-format off
 const Invalid kInvalids[] = {
     {"LeadCutOffAtTheEnd", Encoding::Utf8, Encoding::Cp932, "\x82\xA0\x82", {1, "?"},
      {true, "あ?", {{3, 0x82}}}},
-    {"SkipPastTheEnd", Encoding::Utf8, Encoding::Cp932, "\x82", {5, "?"}, {true, "?", {{0, 0x82}}}},
+    {"SkipPastTheEnd", Encoding::Utf8, Encoding::Cp932, "\x82", {5, "?"},
+     {true, "?", {{0, 0x82}}}},
     {"BadTrailReadAgain", Encoding::Utf8, Encoding::Cp932, "\x81\x20\x81\x7F", {1, "?"},
      {true, "? ?\x7F", {{0, 0x81}, {2, 0x81}}}},
     {"BadTrailPassedOver", Encoding::Utf8, Encoding::Cp932, "\x81\x20z", {2, "?"},
      {true, "?z", {{0, 0x81}}}},
-    {"NoCodeOfThatLead", Encoding::Utf8, Encoding::Cp932, "\x85\x40", {1, ""}, {true, "@", {{0, 0x85}}}},
+    {"NoCodeOfThatLead", Encoding::Utf8, Encoding::Cp932, "\x85\x40", {1, ""},
+     {true, "@", {{0, 0x85}}}},
     {"BytesThatStandForNothing", Encoding::Utf8, Encoding::Cp932, "\x80\xA0\xFD\xFE\xFF", {1, "."},
      {true, ".....", {{0, 0x80}, {1, 0xA0}, {2, 0xFD}, {3, 0xFE}, {4, 0xFF}}}},
-    {"Utf8CutOff", Encoding::Cp932, Encoding::Utf8, "a\xE3\x81", {5, "?"}, {true, "a?", {{1, 0xE3}}}},
-    {"Utf8Surrogate", Encoding::Cp932, Encoding::Utf8, "\xED\xA0\x80", {3, "?"}, {true, "?", {{0, 0xED}}}},
-    {"Utf8Overlong", Encoding::Utf8, Encoding::Utf8, "\xC0\x80", {1, ""}, {true, "", {{0, 0xC0}, {0, 0x80}}}},
-    {"NotInCp932", Encoding::Cp932, Encoding::Utf8, "€1", {3, "\x81\xAC"}, {true, "\x81\xAC" "1", {{0, 0xE2}}}},
-    {"RefusedInTheMiddle", Encoding::Utf8, Encoding::Cp932, "ab\xFF" "cd", {0, "!"},
+    {"Utf8CutOff", Encoding::Cp932, Encoding::Utf8, "a\xE3\x81", {5, "?"},
+     {true, "a?", {{1, 0xE3}}}},
+    {"Utf8Surrogate", Encoding::Cp932, Encoding::Utf8, "\xED\xA0\x80", {3, "?"},
+     {true, "?", {{0, 0xED}}}},
+    {"Utf8Overlong", Encoding::Utf8, Encoding::Utf8, "\xC0\x80", {1, ""},
+     {true, "", {{0, 0xC0}, {0, 0x80}}}},
+    {"NotInCp932", Encoding::Cp932, Encoding::Utf8, "€!", {3, "\x81\xAC"},
+     {true, "\x81\xAC!", {{0, 0xE2}}}},
+    {"RefusedInTheMiddle", Encoding::Utf8, Encoding::Cp932, "ab\xFFxy", {0, "!"},
      {false, "ab!", {{2, 0xFF}}}},
-    {"RefusedAtTheStart", Encoding::Cp932, Encoding::Utf8, "\xC0\x80" "a", {0, ""}, {false, "", {{0, 0xC0}}}},
+    {"RefusedAtTheStart", Encoding::Cp932, Encoding::Utf8, "\xC0\x80z", {0, ""},
+     {false, "", {{0, 0xC0}}}},
 };
+// clang-format on
 
 TEST(Cp932KnownTexts, InvalidSequencesReachOnInvalid) {
   for (const Invalid& t : kInvalids) {

@@ -49,7 +49,8 @@ inline std::string Hex(std::string_view bytes) {
 
 inline std::ostream& operator<<(std::ostream& os, const Result& r) {
   os << (r.ok ? "ok" : "refused") << ", out " << Hex(r.out) << ", calls";
-  for (const Call& c : r.calls) os << " (at " << c.at << ", lead " << std::hex << c.lead << std::dec << ")";
+  for (const Call& c : r.calls)
+    os << " (at " << c.at << ", lead " << std::hex << c.lead << std::dec << ")";
   return os;
 }
 
@@ -65,7 +66,7 @@ inline std::size_t Record(std::string& out, unsigned char lead) {
 
 // Not reentrant: one conversion at a time, as the tests run.
 inline Result Observe(Converter convert, Encoding to, Encoding from, std::string_view in,
-                  const Policy& policy) {
+                      const Policy& policy) {
   Result r;
   detail::policy = &policy;
   detail::calls = &r.calls;
