@@ -780,7 +780,10 @@ var QuellmarUI = (function () {
       var disabled = (it.flags & 3) !== 0 || (it.flags & 0x10) !== 0;
       item.setAttribute('aria-disabled', disabled ? 'true' : 'false');
       item.tabIndex = -1;
-      make('span', 'check', item).textContent = it.flags & 8 ? '\u2713' : '';
+      // The mark is seen; a screen reader hears aria-checked instead.
+      var mark = make('span', 'check', item);
+      mark.textContent = it.flags & 8 ? '\u2713' : '';
+      mark.setAttribute('aria-hidden', 'true');
       make('span', 'label', item).textContent = text;
       if (tab >= 0) make('span', 'accel', item).textContent = it.text.slice(tab + 1);
       item.dataset.command = String(it.id);
