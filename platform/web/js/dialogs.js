@@ -148,6 +148,9 @@
   document.addEventListener('mousedown', function (e) {
     if (ui.openPopup && !ui.openPopup.el.contains(e.target) &&
         !(e.target.classList && e.target.classList.contains('menutitle'))) {
+      // The press that closes a menu does nothing else, as on the desktop.
+      e.preventDefault();
+      e.stopPropagation();
       ui.menuMode = null;
       ui.closePopup(true);
     }
