@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "platform/Gdi.h"
+#include "platform/Labels.h"
 #include "platform/qt/Painting.h"
 #include "platform/qt/Window.h"
 
@@ -326,34 +327,9 @@ ReportList* ControlWindow::AsReportList() { return dynamic_cast<ReportList*>(wid
 EditBox* ControlWindow::AsEditBox() { return dynamic_cast<EditBox*>(widget_.data()); }
 
 void NameByLabels(const DialogTemplate& t, const std::vector<QWidget*>& widgets) {
-  auto bottom = [](const DialogItem& i) { return i.y + i.cy; };
-  auto right = [](const DialogItem& i) { return i.x + i.cx; };
   for (std::size_t k = 0; k < t.items.size(); ++k) {
-    const DialogItem& item = t.items[k];
-    if (item.cls != ItemClass::Edit && item.cls != ItemClass::ListView) continue;
-    const DialogItem* label = nullptr;
-    std::size_t at = 0;
-    for (std::size_t g = 0; g < t.items.size() && !label; ++g) {
-      const DialogItem& box = t.items[g];
-      if (box.cls == ItemClass::Button && (box.style & BS_TYPEMASK) == BS_GROUPBOX &&
-          box.x <= item.x && box.y <= item.y && right(item) <= right(box) &&
-          bottom(item) <= bottom(box)) {
-        label = &box;
-        at = g;
-      }
-    }
-    const bool inBox = label != nullptr;
-    for (std::size_t s = 0; s < t.items.size() && !inBox; ++s) {
-      const DialogItem& text = t.items[s];
-      if (text.cls != ItemClass::Static || (text.style & SS_TYPEMASK) != SS_LEFT) continue;
-      if (bottom(text) > item.y || text.x >= right(item) || right(text) <= item.x) continue;
-      // The nearest of the statics above.
-      if (!label || bottom(text) > bottom(*label)) {
-        label = &text;
-        at = s;
-      }
-    }
-    if (!label || !widgets[at] || !widgets[k]) continue;
+    const int at = LabelOf(t, k);
+    if (at < 0 || !widgets[at] || !widgets[k]) continue;
     if (auto* box = dynamic_cast<GroupBox*>(widgets[at])) {
       box->Label(widgets[k]);
     } else if (auto* text = qobject_cast<QLabel*>(widgets[at])) {

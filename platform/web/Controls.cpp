@@ -8,6 +8,7 @@
 
 #include "platform/DialogUnits.h"
 #include "platform/Gdi.h"
+#include "platform/Labels.h"
 #include "platform/web/Web.h"
 
 namespace platform::web {
@@ -64,34 +65,9 @@ int ControlKindOf(const DialogItem& item) {
 }
 
 void NameByLabels(int handle, const DialogTemplate& t) {
-  auto bottom = [](const DialogItem& i) { return i.y + i.cy; };
-  auto right = [](const DialogItem& i) { return i.x + i.cx; };
   for (std::size_t k = 0; k < t.items.size(); ++k) {
-    const DialogItem& item = t.items[k];
-    if (item.cls != ItemClass::Edit && item.cls != ItemClass::ListView) continue;
-    const DialogItem* label = nullptr;
-    std::size_t at = 0;
-    for (std::size_t g = 0; g < t.items.size() && !label; ++g) {
-      const DialogItem& box = t.items[g];
-      if (box.cls == ItemClass::Button && (box.style & BS_TYPEMASK) == BS_GROUPBOX &&
-          box.x <= item.x && box.y <= item.y && right(item) <= right(box) &&
-          bottom(item) <= bottom(box)) {
-        label = &box;
-        at = g;
-      }
-    }
-    const bool inBox = label != nullptr;
-    for (std::size_t s = 0; s < t.items.size() && !inBox; ++s) {
-      const DialogItem& text = t.items[s];
-      if (text.cls != ItemClass::Static || (text.style & SS_TYPEMASK) != SS_LEFT) continue;
-      if (bottom(text) > item.y || text.x >= right(item) || right(text) <= item.x) continue;
-      // The nearest of the statics above.
-      if (!label || bottom(text) > bottom(*label)) {
-        label = &text;
-        at = s;
-      }
-    }
-    if (label) page::Label(handle, static_cast<int>(k), static_cast<int>(at));
+    const int at = LabelOf(t, k);
+    if (at >= 0) page::Label(handle, static_cast<int>(k), at);
   }
 }
 
