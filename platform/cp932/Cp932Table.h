@@ -1,0 +1,24 @@
+// The generated part of code page 932 (Cp932Table.cpp, made by scripts/generate-cp932.sh).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/cp932/Cp932Rules.h"
+
+namespace platform::cp932 {
+
+// The row of kRows that holds the codes with lead kFirstLead + i, plus 1; 0 for none.
+extern const std::uint8_t kRowOfLead[kLeadCount];
+// The character of the code with trail kFirstTrail + i; 0 for an invalid code.
+extern const std::uint16_t kRows[][kTrailCount];
+
+// A character whose encoding is not the one the table and the rules give.
+struct Exception {
+  std::uint16_t character;
+  std::uint16_t code;
+};
+extern const Exception kExceptions[];
+extern const std::size_t kExceptionCount;
+
+}  // namespace platform::cp932
