@@ -18,7 +18,9 @@ void CGameDlg::OnNewGame() {
 }
 
 void CGameDlg::OnHighScore() {
-  // The current level's table, in view mode.
+  // The current level's table, in view mode, as the file holds it now: another running game
+  // may have saved since, or the player may have put another file in its place.
+  store.ReloadRanking();
   CRankingDlg* dlg = new CRankingDlg(this);
   dlg->SetTable(store.Table(level));
   dlg->SetEntryMode(false);

@@ -83,6 +83,15 @@ void ReadEntry(LevelRanking& table, const char* line, std::size_t length) {
   ++table.count;
 }
 
+// The level of a header line ("Level" and, from the seventh byte on, its number; 0 without
+// a number), or none for another line.
+std::optional<int> HeaderLevel(const char* piece, std::size_t length) {
+  if (length < 5 || std::memcmp(piece, "Level", 5) != 0) return std::nullopt;
+  // The sixth byte is passed over whatever it is; the number starts at the seventh.
+  const char* p = piece + std::min<std::size_t>(6, length);
+  return ReadInt(p, piece + length).value_or(0);
+}
+
 void AppendInt(std::string& out, int value) {
   char digits[16];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
@@ -121,12 +130,21 @@ void ReadRankingTables(std::string_view bytes, LevelRanking (&tables)[kLevelCoun
   while (const std::size_t read = reader.Next(piece)) {
     // A zero byte ends the piece, as strlen would end what fgets gave.
     const std::size_t length = strnlen(piece, read);
-    if (length >= 5 && std::memcmp(piece, "Level", 5) == 0) {
-      // The sixth byte is passed over whatever it is; the number starts at the seventh.
-      const char* p = piece + std::min<std::size_t>(6, length);
-      current = ReadInt(p, piece + length).value_or(0);
+    if (const std::optional<int> level = HeaderLevel(piece, length)) {
+      current = *level;
     } else if (current >= 1 && current <= kLevelCount) {
       ReadEntry(tables[current - 1], piece, length);
     }
   }
+}
+
+bool LoadsAsRankingFile(std::string_view bytes) {
+  if (bytes.size() > kRankingFileLimit || bytes.find('\0') != std::string_view::npos) return false;
+  PieceReader reader(bytes);
+  char piece[kPieceBytes];
+  while (const std::size_t read = reader.Next(piece)) {
+    const std::optional<int> level = HeaderLevel(piece, read);
+    if (level && *level >= 1 && *level <= kLevelCount) return true;
+  }
+  return false;
 }

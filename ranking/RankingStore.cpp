@@ -7,9 +7,6 @@
 
 namespace {
 
-// No ranking.txt of the format comes near this; a larger file is read only this far.
-constexpr std::size_t kReadLimit = 1 << 20;
-
 // The second line of the save-failure message: why, where the system says.
 CString ReasonText(platform::FileError error) {
   using platform::FileError;
@@ -56,12 +53,12 @@ void RankingStore::ChooseRankingFile() {
 void RankingStore::LoadRanking() {
   for (LevelRanking& table : rankings) table.count = 0;
   if (rankingPath.IsEmpty()) return;
-  platform::FileContents file = platform::ReadFileContents(rankingPath.bytes(), kReadLimit);
+  platform::FileContents file = platform::ReadFileContents(rankingPath.bytes(), kRankingFileLimit);
   // The user's file starts as a copy of the one beside the executable, so that the scores
   // shipped or kept there are not lost when the game moves to the user's folder.
   if (file.state == platform::FileContents::State::Missing && rankingPath == userRankingPath &&
       !besideRankingPath.IsEmpty()) {
-    file = platform::ReadFileContents(besideRankingPath.bytes(), kReadLimit);
+    file = platform::ReadFileContents(besideRankingPath.bytes(), kRankingFileLimit);
   }
   ReadRankingTables(file.bytes, rankings);
   // Once set it stays: what could not be read once would be lost with the rest of the file.

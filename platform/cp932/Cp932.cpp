@@ -10,6 +10,16 @@
 namespace platform::cp932 {
 namespace {
 
+// The character of a code of the table, 0 for none.
+char32_t FromTable(unsigned lead, unsigned trail) {
+  const unsigned row = kRowOfLead[lead - kFirstLead];
+  if (row == 0 || kRows[row - 1][trail - kFirstTrail] == 0) return 0;
+  std::uint16_t c = 0;
+  for (unsigned t = 0; t <= trail - kFirstTrail; ++t)
+    c = static_cast<std::uint16_t>(c + kRows[row - 1][t]);
+  return c;
+}
+
 // The character of the code page 932 sequence at the start of in and its length, or a
 // length of 0 when it is invalid or cut off.
 std::size_t DecodeCp932(std::string_view in, char32_t& c) {
@@ -22,10 +32,7 @@ std::size_t DecodeCp932(std::string_view in, char32_t& c) {
   const auto trail = static_cast<unsigned char>(in[1]);
   if (!IsTrail(trail)) return 0;
   c = UserDefined(static_cast<unsigned>(lead) << 8 | trail);
-  if (c == kNone) {
-    const unsigned row = kRowOfLead[lead - kFirstLead];
-    c = row == 0 ? 0 : kRows[row - 1][trail - kFirstTrail];
-  }
+  if (c == kNone) c = FromTable(lead, trail);
   return c == 0 ? 0 : 2;
 }
 
@@ -90,9 +97,11 @@ const std::uint16_t* CodesOfCharacters() {
       for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
         const unsigned row = kRowOfLead[lead - kFirstLead];
         if (row == 0 || IsLastResortLead(static_cast<unsigned char>(lead)) != lastResort) continue;
+        std::uint16_t character = 0;
         for (unsigned t = 0; t < kTrailCount; ++t) {
-          const std::uint16_t character = kRows[row - 1][t];
-          if (character != 0 && c[character] == 0)
+          if (kRows[row - 1][t] == 0) continue;
+          character = static_cast<std::uint16_t>(character + kRows[row - 1][t]);
+          if (c[character] == 0)
             c[character] = static_cast<std::uint16_t>(lead << 8 | (kFirstTrail + t));
         }
       }

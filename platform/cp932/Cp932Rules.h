@@ -47,9 +47,11 @@ constexpr unsigned UserDefinedCode(char32_t c) {
   return (0xF0 + i / (kTrailCount - 1)) << 8 | (trail + (trail >= 0x7F));
 }
 
-// NEC's selection of IBM's extensions (leads 0xED and 0xEE) repeats characters that have
-// other codes; a character is encoded there only when it has none. Among the other codes the
-// lowest wins; where glibc chooses otherwise, the table lists the character.
+// A character with several codes is encoded to the lowest one outside NEC's selection of
+// IBM's extensions (leads 0xED and 0xEE), which only repeats characters that have other codes.
+// The few characters encoded to a code that decodes to another one, those that other Japanese
+// encodings read from these codes (the yen sign for 0x5C, U+301C WAVE DASH for 0x8160), are
+// the table's exceptions.
 constexpr bool IsLastResortLead(unsigned char lead) { return lead == 0xED || lead == 0xEE; }
 
 // The tag characters: glibc's encoder drops them without a word, and so does this one.

@@ -10,13 +10,6 @@ namespace {
 std::vector<Modal*> loops;  // innermost last
 int lastHandle = 0;
 
-// Repaints that are due happen before the program waits, once per change.
-void PaintDue() {
-  for (int handle = 1; handle <= lastHandle; ++handle) {
-    if (DialogWindow* w = DialogWindow::Find(handle)) w->PaintIfDue();
-  }
-}
-
 }  // namespace
 
 int NewHandle() { return ++lastHandle; }
@@ -24,13 +17,12 @@ int NewHandle() { return ++lastHandle; }
 void RunLoop(Modal& modal) {
   loops.push_back(&modal);
   while (!modal.ended && !WindowLink::Abandoned()) {
-    PaintDue();
+    // Repaints that are due happen before the program waits, once per change.
+    DialogWindow::PaintAllDue();
     if (modal.ended) break;
     const page::Event e = page::NextEvent();
     if (e.kind == page::Event::Repaint) {
-      for (int handle = 1; handle <= lastHandle; ++handle) {
-        if (DialogWindow* w = DialogWindow::Find(handle)) w->Repaint(false);
-      }
+      DialogWindow::RepaintAll();
       continue;
     }
     // Only the innermost window takes input: what the player did to one under it is dropped,

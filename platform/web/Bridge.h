@@ -10,11 +10,19 @@ namespace platform::web::page {
 
 // What the player did, as the page queued it.
 struct Event {
-  enum Kind : int { Press = 1, Command = 2, SysCommand = 3, Menu = 4, Answer = 5, Repaint = 6 };
+  enum Kind : int {
+    Press = 1,
+    Command = 2,
+    SysCommand = 3,
+    Menu = 4,
+    Answer = 5,
+    Repaint = 6,
+    Moved = 7
+  };
   int kind = 0;
   int handle = 0;  // the window it is for; 0 for all
-  int a = 0;       // press: x; command: wParam; menu: the popup's index, -1 the system menu
-  int b = 0;       // press: y; menu: where the system menu opens (x low, y high 16 bits)
+  int a = 0;       // press, moved: x; command: wParam; menu: the popup's index, -1 the system menu
+  int b = 0;       // press, moved: y; menu: where the system menu opens (x low, y high 16 bits)
 };
 
 // Waits until the player's next event and returns it; the program sleeps (ASYNCIFY) while
@@ -23,9 +31,17 @@ Event NextEvent();
 
 // The item kinds and flags of AddControl.
 enum ControlKind : int {
-  kPush = 1, kDefaultPush, kGroupBox, kRadio, kStatic, kIcon, kEdit, kMultiLine, kList
+  kPush = 1,
+  kDefaultPush,
+  kGroupBox,
+  kRadio,
+  kStatic,
+  kIcon,
+  kEdit,
+  kMultiLine,
+  kList
 };
-enum ControlFlag : int { kTabStop = 1, kNewGroup = 2, kBorder = 4, kNoPrefix = 8, kReadOnly = 8 };
+enum ControlFlag : int { kTabStop = 1, kNewGroup = 2, kBorder = 4, kNoPrefix = 8, kReadOnly = 16 };
 
 void CreateDialog(int handle, int templateId, const std::string& caption, int width, int height,
                   const std::string& font, bool systemMenu);

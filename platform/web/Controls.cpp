@@ -48,7 +48,8 @@ int ControlKindOf(const DialogItem& item) {
       }
     case ItemClass::Static:
       if ((item.style & SS_TYPEMASK) == SS_ICON)
-        return item.text && item.text[0] == '#' && ::LoadIcon(static_cast<UINT>(std::atoi(item.text + 1)))
+        return item.text && item.text[0] == '#' &&
+                       ::LoadIcon(static_cast<UINT>(std::atoi(item.text + 1)))
                    ? page::kIcon
                    : 0;
       return (item.style & SS_TYPEMASK) == SS_LEFT ? page::kStatic : 0;
@@ -140,8 +141,8 @@ int ControlWindow::InsertColumn(int index, const CString& heading, ColumnAlign a
   index = std::min(index, columns_);
   // The first column aligns left whatever it asks, as the Windows list view keeps it.
   if (index == 0) align = ColumnAlign::Left;
-  page::ListInsertColumn(dialog_.Handle(), index_, index, heading.ToUtf8(),
-                         static_cast<int>(align), width);
+  page::ListInsertColumn(dialog_.Handle(), index_, index, heading.ToUtf8(), static_cast<int>(align),
+                         width);
   ++columns_;
   return index;
 }

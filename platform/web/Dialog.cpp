@@ -1,6 +1,7 @@
 // Dialogs from their templates as elements of the page, and their modal run.
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/DialogUnits.h"
 #include "platform/Gdi.h"
@@ -17,29 +18,32 @@ LPARAM PackPoint(int x, int y) {
 }
 
 // The page's Japanese sans-serif faces, the Windows dialog fonts first where a system has
-// them; sized as Windows sizes them at 96 dpi, in pixels like the dialog units.
+// them; sized as Windows sizes them at 96 dpi, in pixels like the dialog units. Of Debian's
+// IPA faces, the proportional one stands in for MS UI Gothic, as in the desktop build.
 std::string DialogFont(const DialogTemplate& t) {
   std::string font = t.weight >= 700 ? "bold " : "";
   if (t.italic) font = "italic " + font;
   font += std::to_string(MulDiv(t.pointSize, 96, 72)) + "px ";
-  font +=
-      "\"MS UI Gothic\", \"Yu Gothic UI\", \"Meiryo UI\", \"Hiragino Sans\", \"Noto Sans CJK JP\", "
-      "\"IPAGothic\", \"IPAPGothic\", sans-serif";
-  return font;
+  const bool proportional = std::string_view(t.face) == "MS UI Gothic";
+  font += "\"MS UI Gothic\", \"Yu Gothic UI\", \"Meiryo UI\", ";
+  font += "\"Hiragino Sans\", \"Noto Sans CJK JP\", ";
+  font += proportional ? "\"IPAPGothic\", \"IPAGothic\"" : "\"IPAGothic\", \"IPAPGothic\"";
+  return font + ", sans-serif";
 }
 
 }  // namespace
 
 void WebCanvas::Rectangle(int x0, int y0, int x1, int y1, COLORREF pen, COLORREF brush) {
-  ops.insert(ops.end(), {1, x0, y0, x1, y1, static_cast<std::int32_t>(pen),
-                         static_cast<std::int32_t>(brush)});
+  ops.insert(ops.end(),
+             {1, x0, y0, x1, y1, static_cast<std::int32_t>(pen), static_cast<std::int32_t>(brush)});
 }
 
 void WebCanvas::DrawIcon(int x, int y, HICON icon) {
   if (!icon || !icon->resource) return;
-  ops.insert(ops.end(), {3, x, y,
-                         static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(icon->resource->bytes)),
-                         static_cast<std::int32_t>(icon->resource->size)});
+  ops.insert(
+      ops.end(),
+      {3, x, y, static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(icon->resource->bytes)),
+       static_cast<std::int32_t>(icon->resource->size)});
 }
 
 DialogWindow::DialogWindow(CDialog& dialog, CWnd* owner)
@@ -128,8 +132,18 @@ void DialogWindow::Repaint(bool now) {
     due_ = true;
 }
 
-void DialogWindow::PaintIfDue() {
-  if (due_ && shown_) PaintNow();
+void DialogWindow::PaintAllDue() {
+  // A paint may open or close a dialog (it runs the game's handler): the map is read anew.
+  for (int handle = 0;;) {
+    auto it = running.upper_bound(handle);
+    if (it == running.end()) break;
+    handle = it->first;
+    if (it->second->due_ && it->second->shown_) it->second->PaintNow();
+  }
+}
+
+void DialogWindow::RepaintAll() {
+  for (auto& [handle, w] : running) w->due_ = true;
 }
 
 void DialogWindow::PaintNow() {
@@ -180,7 +194,7 @@ void DialogWindow::Focus() {
 LRESULT DialogWindow::DefaultHandling(UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_SYSCOMMAND:
-      // The page cannot move a dialog: SC_MOVE does nothing.
+      // The title bar moves a dialog; the page has no keyboard move (SC_MOVE).
       if ((wParam & 0xFFF0) == SC_CLOSE) return wnd_.SendMessage(WM_COMMAND, IDCANCEL);
       return 0;
     case WM_ICONERASEBKGND:
@@ -207,6 +221,7 @@ int DialogWindow::Run(bool focusFirstControl) {
     x = (centre.left + centre.right) / 2 - own.Width() / 2;
     y = (centre.top + centre.bottom) / 2 - own.Height() / 2;
     if (x + own.Width() > areaWidth) x = areaWidth - own.Width();
+    if (y + own.Height() > areaHeight) y = areaHeight - own.Height();
   }
   if (x < 0) x = 0;
   if (y < 0) y = 0;
@@ -226,8 +241,7 @@ int DialogWindow::Run(bool focusFirstControl) {
 void DialogWindow::Dispatch(const page::Event& e) {
   switch (e.kind) {
     case page::Event::Press:
-      if (enabled_)
-        WindowLink::Send(wnd_, WM_LBUTTONDOWN, MK_LBUTTON, PackPoint(e.a, e.b));
+      if (enabled_) WindowLink::Send(wnd_, WM_LBUTTONDOWN, MK_LBUTTON, PackPoint(e.a, e.b));
       break;
     case page::Event::Command:
       WindowLink::Send(wnd_, WM_COMMAND, static_cast<WPARAM>(static_cast<unsigned>(e.a)));
@@ -237,6 +251,9 @@ void DialogWindow::Dispatch(const page::Event& e) {
       break;
     case page::Event::Menu:
       OpenPopup(e.a, e.b);
+      break;
+    case page::Event::Moved:
+      pos_ = {e.a, e.b};
       break;
     default:
       break;

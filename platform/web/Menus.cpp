@@ -12,8 +12,8 @@ std::string Lines(const CMenu& menu) {
   std::string lines;
   for (const CMenu::Item& item : menu.Items()) {
     if (!lines.empty()) lines += '\n';
-    lines += std::to_string(item.flags) + '\t' + std::to_string(item.id) + '\t' +
-             item.text.ToUtf8();
+    lines +=
+        std::to_string(item.flags) + '\t' + std::to_string(item.id) + '\t' + item.text.ToUtf8();
   }
   return lines;
 }

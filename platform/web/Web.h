@@ -4,8 +4,8 @@
 // painting on a canvas, message boxes (ShowMessageBox) and the application's loop
 // (RunApplication, AbandonAllDialogs); the icons and their size are the shared
 // quellmar_resource_icons. It leaves out files (webstorage/), tones (webaudio/) and text
-// (cp932/), moving a dialog (the page has no window manager, so the system menu has no
-// "move"), and minimising.
+// (cp932/), minimising, and moving a dialog from the keyboard: its title bar drags it, and
+// its system menu has no "move".
 //
 // The page's handlers only queue the player's input; each modal loop (a dialog's or a message
 // box's, nested as the program nests them) sleeps until the next event (ASYNCIFY) and sends it
@@ -95,8 +95,7 @@ class DialogWindow : public DialogBase {
 
   // Builds the page's elements; null (with the reason on standard error) when the template
   // names a control that this back end cannot build.
-  static std::unique_ptr<DialogWindow> Build(CDialog& dialog, const DialogTemplate& t,
-                                             CWnd* owner);
+  static std::unique_ptr<DialogWindow> Build(CDialog& dialog, const DialogTemplate& t, CWnd* owner);
   ~DialogWindow() override;
 
   CString GetText() const override;
@@ -118,9 +117,10 @@ class DialogWindow : public DialogBase {
   int Run(bool focusFirstControl);
   // An event of the page for this dialog.
   void Dispatch(const page::Event& e);
-  // Paints now when a repaint is due.
-  void PaintIfDue();
   void PaintNow();
+  // Paints every running dialog that has a repaint due; marks every one due.
+  static void PaintAllDue();
+  static void RepaintAll();
 
   int Handle() const { return modal_.handle; }
   bool Shown() const { return shown_; }

@@ -5,7 +5,7 @@ var QuellmarUI = (function () {
   'use strict';
 
   // Event kinds, as platform/web/Bridge.h reads them.
-  var PRESS = 1, COMMAND = 2, SYSCOMMAND = 3, MENU = 4, ANSWER = 5, REPAINT = 6;
+  var PRESS = 1, COMMAND = 2, SYSCOMMAND = 3, MENU = 4, ANSWER = 5, REPAINT = 6, MOVED = 7;
   var IDCANCEL = 2, SC_CLOSE = 0xF060;
 
   var queue = [];
@@ -14,7 +14,6 @@ var QuellmarUI = (function () {
   var stack = [];           // handles of the open dialogs and boxes, innermost last
   var openPopup = null;     // {handle, index, el}
   var menuMode = null;      // {handle}: the menu bar has the keyboard
-  var lastDpr = window.devicePixelRatio || 1;
 
   function state(s) { document.documentElement.dataset.quellmar = s; }
 
@@ -36,6 +35,12 @@ var QuellmarUI = (function () {
   function desktop() { return document.getElementById('desktop') || document.body; }
 
   function top() { return stack.length ? stack[stack.length - 1] : 0; }
+
+  // The innermost window is about to go under another: its focus comes back when that goes.
+  function coverTop() {
+    var t = windows.get(top());
+    if (t && t.el.contains(document.activeElement) && !menuMode) t.lastFocus = document.activeElement;
+  }
 
   // Only the innermost dialog or box takes input; the others are inert to mouse, keyboard and
   // screen readers alike.
@@ -64,11 +69,12 @@ var QuellmarUI = (function () {
     el.style.height = h + 'px';
   }
 
-  function createDialog(handle, templateId, caption, width, height, font, sysMenu) {
-    var el = make('div', 'dialog', null);
-    el.setAttribute('role', 'dialog');
+  // A window's frame: the element with its role, and a title bar with the caption and a close
+  // box, which queues onClose (none: the box is greyed).
+  function frame(handle, cls, role, caption, onClose) {
+    var el = make('div', cls, null);
+    el.setAttribute('role', role);
     el.setAttribute('aria-modal', 'true');
-    el.dataset.template = String(templateId);
     el.style.visibility = 'hidden';
     var bar = make('div', 'titlebar', el);
     var cap = make('span', 'caption', bar);
@@ -80,8 +86,35 @@ var QuellmarUI = (function () {
     close.setAttribute('aria-label', '閉じる');
     close.tabIndex = -1;
     close.textContent = '\u2715';
-    close.disabled = !sysMenu;
-    close.addEventListener('click', function () { push(SYSCOMMAND, handle, SC_CLOSE, 0); });
+    close.disabled = !onClose;
+    if (onClose) close.addEventListener('click', onClose);
+    // The title bar drags the window about the page, as a window manager would.
+    bar.addEventListener('pointerdown', function (e) {
+      if (e.button !== 0 || e.target === close || handle !== top()) return;
+      e.preventDefault();
+      var x0 = e.clientX - el.offsetLeft, y0 = e.clientY - el.offsetTop;
+      bar.setPointerCapture(e.pointerId);
+      var move = function (m) {
+        el.style.left = Math.max(0, m.clientX - x0) + 'px';
+        el.style.top = Math.max(0, m.clientY - y0) + 'px';
+      };
+      var up = function () {
+        bar.removeEventListener('pointermove', move);
+        bar.removeEventListener('pointerup', up);
+        bar.removeEventListener('pointercancel', up);
+        push(MOVED, handle, el.offsetLeft, el.offsetTop);
+      };
+      bar.addEventListener('pointermove', move);
+      bar.addEventListener('pointerup', up);
+      bar.addEventListener('pointercancel', up);
+    });
+    return el;
+  }
+
+  function createDialog(handle, templateId, caption, width, height, font, sysMenu) {
+    var el = frame(handle, 'dialog', 'dialog', caption,
+                   sysMenu ? function () { push(SYSCOMMAND, handle, SC_CLOSE, 0); } : null);
+    el.dataset.template = String(templateId);
     var client = make('div', 'client', el);
     client.style.width = width + 'px';
     client.style.height = height + 'px';
@@ -90,12 +123,19 @@ var QuellmarUI = (function () {
     canvas.setAttribute('aria-hidden', 'true');
     canvas.addEventListener('mousedown', function (e) {
       if (e.button !== 0) return;
+      // A press on the board leaves the focus where it is, as on the desktop.
+      e.preventDefault();
       var r = canvas.getBoundingClientRect();
       push(PRESS, handle, Math.floor(e.clientX - r.left), Math.floor(e.clientY - r.top));
     });
     canvas.addEventListener('contextmenu', function (e) {
       e.preventDefault();
-      if (sysMenu) {
+      // The system menu opens beside the controls, not over one (the board's frame is one).
+      var over = w.controls.some(function (c) {
+        var r = c.el.getBoundingClientRect();
+        return e.clientX >= r.left && e.clientX < r.right && e.clientY >= r.top && e.clientY < r.bottom;
+      });
+      if (sysMenu && !over) {
         var r = el.getBoundingClientRect();
         push(MENU, handle, -1, ((e.clientX - r.left) & 0xFFFF) | ((e.clientY - r.top) << 16));
       }
@@ -104,7 +144,12 @@ var QuellmarUI = (function () {
              width: width, height: height, sysMenu: sysMenu, defaultIndex: -1,
              radioGroup: 0, limits: [], icons: new Map()};
     windows.set(handle, w);
-    el.addEventListener('keydown', function (e) { keydown(handle, w, e); });
+    // The desktop has no browser menu; the edit box keeps its own.
+    el.addEventListener('contextmenu', function (e) {
+      if (!e.target.classList.contains('edit')) e.preventDefault();
+    });
+    w.onKey = function (e) { keydown(handle, w, e); };
+    el.addEventListener('keydown', w.onKey);
     el.addEventListener('keyup', function (e) { keyup(handle, w, e); });
     desktop().appendChild(el);
     return 1;
@@ -131,14 +176,14 @@ var QuellmarUI = (function () {
           closePopup(false);
           return;
         }
-        b.focus();
+        if (menuMode) b.focus();
         push(MENU, handle, index, 0);
       });
       b.addEventListener('mouseenter', function () {
         // Moving along the bar while a popup is open opens the next one, as menus do.
         if (openPopup && openPopup.handle === handle && openPopup.index >= 0 &&
             openPopup.index !== index) {
-          b.focus();
+          if (menuMode) b.focus();
           push(MENU, handle, index, 0);
         }
       });
@@ -152,7 +197,7 @@ var QuellmarUI = (function () {
   var PUSH = 1, DEFPUSH = 2, GROUPBOX = 3, RADIO = 4, STATIC = 5, ICON = 6, EDIT = 7,
       MULTILINE = 8, LIST = 9;
   // Flags of addControl.
-  var TABSTOP = 1, NEWGROUP = 2, BORDER = 4, READONLY = 8;
+  var TABSTOP = 1, NEWGROUP = 2, BORDER = 4, NOPREFIX = 8, READONLY = 16;
 
   function addControl(handle, kind, id, x, y, width, height, text, flags) {
     var w = windows.get(handle);
@@ -190,13 +235,13 @@ var QuellmarUI = (function () {
         break;
       case STATIC:
         el = make('div', 'static', w.client);
-        el.textContent = flags & READONLY ? text : plain(text);
-        el.dataset.noprefix = flags & READONLY ? '1' : '';
+        el.textContent = flags & NOPREFIX ? text : plain(text);
+        el.dataset.noprefix = flags & NOPREFIX ? '1' : '';
         break;
       case ICON:
         el = make('canvas', 'icon', w.client);
-        el.setAttribute('role', 'img');
-        el.setAttribute('aria-label', 'Quellmar');
+        // The program's icon beside its name: nothing of its own to say.
+        el.setAttribute('aria-hidden', 'true');
         width = height = 32;
         break;
       case EDIT:
@@ -248,7 +293,6 @@ var QuellmarUI = (function () {
     var w = windows.get(handle);
     var c = w.controls[index], l = w.controls[by];
     if (!c || !l) return;
-    if (!l.el.id) l.el.id = 'quellmar-' + handle + '-label-' + by;
     var target = c.kind === LIST ? c.el.querySelector('table') : c.el;
     var labelEl = l.kind === GROUPBOX ? l.el.querySelector('legend') : l.el;
     if (!labelEl.id) labelEl.id = 'quellmar-' + handle + '-label-' + by;
@@ -354,6 +398,7 @@ var QuellmarUI = (function () {
       var d = desktop();
       d.style.minHeight = (y + w.el.offsetHeight + 8) + 'px';
     }
+    coverTop();
     stack.push(handle);
     restack();
   }
@@ -388,8 +433,14 @@ var QuellmarUI = (function () {
 
   // --- painting ---
 
+  var colours = new Map();
   function colour(c) {
-    return 'rgb(' + (c & 255) + ',' + ((c >>> 8) & 255) + ',' + ((c >>> 16) & 255) + ')';
+    var css = colours.get(c);
+    if (!css) {
+      css = 'rgb(' + (c & 255) + ',' + ((c >>> 8) & 255) + ',' + ((c >>> 16) & 255) + ')';
+      colours.set(c, css);
+    }
+    return css;
   }
 
   // The backing store is the client area in device pixels, so that each logical pixel is
@@ -413,9 +464,13 @@ var QuellmarUI = (function () {
     var g = w.canvas.getContext('2d', {alpha: false});
     g.imageSmoothingEnabled = false;
     var e = function (v) { return Math.round(v * dpr); };
+    var last = -1;
     var fill = function (x0, y0, x1, y1, c) {
       // Pixels x0..x1 and y0..y1, both ends included.
-      g.fillStyle = colour(c);
+      if (c !== last) {
+        g.fillStyle = colour(c);
+        last = c;
+      }
       g.fillRect(e(x0), e(y0), e(x1 + 1) - e(x0), e(y1 + 1) - e(y0));
     };
     var i = 0;
@@ -636,6 +691,18 @@ var QuellmarUI = (function () {
     el.addEventListener('compositionstart', function () { composing = true; });
     el.addEventListener('compositionend', function () { composing = false; check(); });
     el.addEventListener('drop', function (e) { e.preventDefault(); });
+    // Pasted text goes in up to its first line break, without its other control characters,
+    // as a single-line box takes it.
+    el.addEventListener('beforeinput', function (e) {
+      if (composing || !/^insert/.test(e.inputType)) return;
+      var data = e.data !== null ? e.data : e.dataTransfer ? e.dataTransfer.getData('text/plain') : '';
+      if (!/[\u0000-\u001f\u007f]/.test(data)) return;
+      e.preventDefault();
+      var cleaned = data.split(/[\r\n]/)[0].replace(/[\u0000-\u001f\u007f]/g, '');
+      if (!cleaned) return;
+      el.setRangeText(cleaned, el.selectionStart, el.selectionEnd, 'end');
+      check();
+    });
     el.addEventListener('input', function () { if (!composing) check(); });
     function check() {
       var good = el.dataset.good, now = el.value, limit = w.limits[index];
@@ -717,6 +784,8 @@ var QuellmarUI = (function () {
       make('span', 'label', item).textContent = text;
       if (tab >= 0) make('span', 'accel', item).textContent = it.text.slice(tab + 1);
       item.dataset.command = String(it.id);
+      var mnemonic = /&([^&])/.exec(it.text);
+      item.mnemonic = mnemonic ? mnemonic[1].toLowerCase() : '';
       var choose = function () {
         if (disabled) return;
         closePopup(true);
@@ -742,6 +811,7 @@ var QuellmarUI = (function () {
       menu.setAttribute('aria-label', 'システム メニュー');
     }
     menu.addEventListener('keydown', function (e) { popupKey(handle, index, entries, e); });
+    if (!menuMode && w.el.contains(document.activeElement)) w.lastFocus = document.activeElement;
     openPopup = {handle: handle, index: index, el: menu, previous: document.activeElement};
     var first = entries.find(function (it) { return it.getAttribute('aria-disabled') !== 'true'; });
     (first || menu).focus();
@@ -822,7 +892,11 @@ var QuellmarUI = (function () {
         closePopup(true);
         break;
       default:
-        return;
+        // An item's underlined letter chooses it.
+        var key = e.key.length === 1 ? e.key.toLowerCase() : '';
+        var hit = key && enabled.find(function (it) { return it.mnemonic === key; });
+        if (!hit) return;
+        hit.choose();
     }
     e.preventDefault();
     e.stopPropagation();
@@ -880,12 +954,37 @@ var QuellmarUI = (function () {
       push(COMMAND, handle, IDCANCEL, 0);
       return;
     }
+    if (e.key === 'Tab' && !e.altKey && !e.ctrlKey) {
+      cycle(w, e);
+      return;
+    }
     if (e.key === 'Enter' && !e.altKey && !e.ctrlKey) {
       e.preventDefault();
       var d = w.controls[w.defaultIndex];
       if (d && !d.el.disabled) push(COMMAND, handle, d.id & 0xFFFF, 0);
       return;
     }
+  }
+
+  // Tab goes round the dialog's tab stops in template order, never out of the dialog.
+  function cycle(w, e) {
+    var stops = w.controls.filter(function (c) {
+      var f = c.focus;
+      if (!f || f.disabled || f.tabIndex < 0) return false;
+      // A radio group is one stop: its selected button, else its first.
+      if (c.kind === RADIO) {
+        var group = w.el.querySelectorAll('input[name="' + f.name + '"]');
+        var chosen = Array.prototype.find.call(group, function (r) { return r.checked; });
+        return f === (chosen || group[0]);
+      }
+      return true;
+    }).map(function (c) { return c.focus; });
+    if (!stops.length) return;
+    var at = stops.indexOf(document.activeElement);
+    var to = e.shiftKey ? (at <= 0 ? stops.length - 1 : at - 1) : (at + 1) % stops.length;
+    stops[to].focus();
+    if (stops[to].select && stops[to].classList.contains('edit')) stops[to].select();
+    e.preventDefault();
   }
 
   function keyup(handle, w, e) {
@@ -898,6 +997,19 @@ var QuellmarUI = (function () {
     altAlone = false;
   }
 
+  // A press beside the innermost dialog or box leaves the focus in it, as a desktop's modal
+  // window keeps it; keys that reach the page itself go to that window.
+  document.addEventListener('mousedown', function (e) {
+    var t = windows.get(top());
+    if (t && stack.length > 1 && !t.el.contains(e.target)) e.preventDefault();
+  });
+  document.addEventListener('keydown', function (e) {
+    var t = windows.get(top());
+    if (t && t.onKey && (e.target === document.body || e.target === document.documentElement)) {
+      t.onKey(e);
+    }
+  });
+
   document.addEventListener('mousedown', function (e) {
     if (openPopup && !openPopup.el.contains(e.target) &&
         !(e.target.classList && e.target.classList.contains('menutitle'))) {
@@ -907,34 +1019,21 @@ var QuellmarUI = (function () {
   }, true);
 
   // A new device pixel ratio (zoom, another screen) repaints every window crisply.
-  window.addEventListener('resize', function () {
-    var dpr = window.devicePixelRatio || 1;
-    if (dpr !== lastDpr) {
-      lastDpr = dpr;
+  function watchPixelRatio() {
+    var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    query.addEventListener('change', function () {
       push(REPAINT, 0, 0, 0);
-    }
-  });
+      watchPixelRatio();
+    }, {once: true});
+  }
+  watchPixelRatio();
 
   // --- message boxes ---
 
   // buttons: "result\tlabel" lines; escape: the result of Esc and the close box, 0 for none.
   function messageBox(handle, caption, text, icon, buttons, escape) {
-    var el = make('div', 'dialog messagebox', null);
-    el.setAttribute('role', 'alertdialog');
-    el.setAttribute('aria-modal', 'true');
-    el.style.visibility = 'hidden';
-    var bar = make('div', 'titlebar', el);
-    var cap = make('span', 'caption', bar);
-    cap.id = 'quellmar-caption-' + handle;
-    cap.textContent = caption;
-    el.setAttribute('aria-labelledby', cap.id);
-    var close = make('button', 'close', bar);
-    close.type = 'button';
-    close.tabIndex = -1;
-    close.setAttribute('aria-label', '閉じる');
-    close.textContent = '\u2715';
-    close.disabled = !escape;
-    close.addEventListener('click', function () { push(ANSWER, handle, escape, 0); });
+    var el = frame(handle, 'dialog messagebox', 'alertdialog', caption,
+                   escape ? function () { push(ANSWER, handle, escape, 0); } : null);
     var client = make('div', 'client', el);
     var body = make('div', 'body', client);
     if (icon) {
@@ -959,7 +1058,7 @@ var QuellmarUI = (function () {
       b.addEventListener('click', function () { push(ANSWER, handle, +f[0], 0); });
       if (!first) { first = b; b.classList.add('default'); }
     });
-    el.addEventListener('keydown', function (e) {
+    var onKey = function (e) {
       if (handle !== top()) return;
       if (e.key === 'Escape') {
         e.preventDefault();
@@ -977,8 +1076,10 @@ var QuellmarUI = (function () {
           e.preventDefault();
         }
       }
-    });
-    windows.set(handle, {el: el, client: client, controls: [], titles: [], limits: []});
+    };
+    el.addEventListener('keydown', onKey);
+    windows.set(handle, {el: el, client: client, controls: [], titles: [], limits: [], onKey: onKey});
+    coverTop();
     desktop().appendChild(el);
     // Centred over the innermost window, inside the page.
     var under = windows.get(top());
@@ -1014,6 +1115,12 @@ var QuellmarUI = (function () {
   }
 
   state('busy');
+  // A program that stops on an error has ended too: the page says so rather than hang.
+  var onAbort = Module['onAbort'];
+  Module['onAbort'] = function (what) {
+    ended();
+    if (onAbort) onAbort(what);
+  };
 
   return {
     next: next, createDialog: createDialog, setMenuBar: setMenuBar, addControl: addControl,

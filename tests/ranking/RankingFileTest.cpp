@@ -519,6 +519,45 @@ TEST(RankingPathFor, TakesTheExecutablesFolder) {
   }
 }
 
+// A file a player loads in place of the stored one: it must read as a ranking.txt does, and
+// an image, another text or a file too large to read whole must not take its place.
+TEST(LoadsAsRankingFile, TakesWhatTheGameReadsAsTablesAndNothingElse) {
+  RankingStore full;
+  FillFull(full);
+  const LevelRanking none[kLevelCount] = {};
+  const std::string header = "Level 1\r\n1\t350\tABC\r\n";
+  const std::string png = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10"s;
+  const std::string utf16 = "\xFF\xFEL\0e\0v\0e\0l\0 \0001\0\r\0\n\0"s;
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool loads;
+  } cases[] = {
+      {"the game's full tables", RankingFileBytes(full.rankings), true},
+      {"the game's empty tables", RankingFileBytes(none), true},
+      {"line feeds alone", "Level 1\n1\t350\tABC\n", true},
+      {"one header of level 3 after other lines", "notes\r\nLevel 3\r\n", true},
+      // The reader takes 63 bytes at a time, so a header may begin a piece of a long line.
+      {"a header at a long line's 64th byte", std::string(63, 'a') + "Level 2\r\n", true},
+      {"a header inside a line", "x Level 1\r\n", false},
+      {"empty", "", false},
+      {"text of another kind", "hello\r\nworld\r\n", false},
+      {"headers of other levels only", "Level 0\r\nLevel 4\r\nLevel -1\r\n", false},
+      {"a header without its space", "Level2\r\n", false},
+      {"lower case", "level 1\r\n", false},
+      {"a PNG with a header line in it", png + "\nLevel 1\r\n", false},
+      {"saved as UTF-16", utf16, false},
+      {"a zero byte in a name", header + "2\t10\tA\0B\r\n"s, false},
+      {"as large as the game reads", header + std::string(kRankingFileLimit - header.size(), 'z'),
+       true},
+      {"a byte larger", header + std::string(kRankingFileLimit - header.size() + 1, 'z'), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(LoadsAsRankingFile(c.bytes), c.loads);
+  }
+}
+
 // The path stays in the file system's bytes (UTF-8); only the message shows it as CP932,
 // where each of these characters ends in the byte of a backslash.
 TEST_F(RankingFile, FolderNamedWithCharactersEndingIn5C) {

@@ -139,7 +139,8 @@ int main() {
 
   std::vector<bool> used(kLeadCount);
   for (unsigned row = 0; row < kLeadCount; ++row) {
-    for (unsigned t = 0; t < kTrailCount; ++t) used[row] = used[row] || codes[row * kTrailCount + t];
+    for (unsigned t = 0; t < kTrailCount; ++t)
+      used[row] = used[row] || codes[row * kTrailCount + t];
   }
 
   std::printf(
@@ -159,14 +160,21 @@ int main() {
     std::printf("%s%u,", row % 20 ? " " : "\n    ", used[row] ? ++rows : 0);
   }
   std::printf("\n};\n\n");
-  std::printf("// By trail 0x%X + i; 0 where a code decodes to nothing.\n", kFirstTrail);
+  std::printf(
+      "// By trail 0x%X + i: the step from the character of the row's last code before\n"
+      "// it, or 0 where a code decodes to nothing (see Cp932Table.h).\n",
+      kFirstTrail);
   std::printf("const std::uint16_t kRows[%u][kTrailCount] = {\n", rows);
   for (unsigned row = 0; row < kLeadCount; ++row) {
     if (!used[row]) continue;
     std::printf("    {  // 0x%X\n", kFirstLead + row);
+    std::uint16_t last = 0;
     for (unsigned t = 0; t < kTrailCount; ++t) {
-      std::printf("%s0x%X,", t % 12 ? " " : t ? "\n        " : "        ",
-                  codes[row * kTrailCount + t]);
+      const std::uint16_t c = codes[row * kTrailCount + t];
+      const auto step = static_cast<std::uint16_t>(c - last);
+      if (c != 0 && step == 0) Fail("two neighbouring codes of one character", kFirstLead + row);
+      if (c != 0) last = c;
+      std::printf("%s0x%X,", t % 12 ? " " : t ? "\n        " : "        ", c == 0 ? 0u : step);
     }
     std::printf("\n    },\n");
   }

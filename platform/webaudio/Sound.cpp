@@ -1,0 +1,112 @@
+// Tones through Web Audio: one AudioContext for the page, and for each tone a buffer of
+// ToneSample's samples at kToneRate, played by an AudioBufferSourceNode from the next
+// rendering quantum. A browser starts the context suspended until the player touches the
+// page, so the first press or key resumes it; until then the tones are silent.
+#include <emscripten.h>
+
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/Tone.h"
+
+namespace platform {
+namespace {
+
+EM_JS(void, quellmar_audio_start, (int rate), {
+  const AudioContextType = window.AudioContext || window.webkitAudioContext;
+  if (!AudioContextType || Module.quellmarAudio) return;
+  let context;
+  try {
+    // At the tones' own rate, so that their samples reach the output without resampling.
+    context = new AudioContextType({latencyHint: "interactive", sampleRate: rate});
+  } catch (e) {
+    try {
+      context = new AudioContextType();
+    } catch (e2) {
+      return;
+    }
+  }
+  Module.quellmarAudio = context;
+  const gestures = ["pointerdown", "mousedown", "keydown", "touchend"];
+  const resume = () => {
+    if (context.state !== "suspended") return;
+    // Kept, so that a tone of the press that resumes it waits for it.
+    Module.quellmarAudioResuming = context.resume().catch(() => {});
+  };
+  const stop = () => {
+    if (context.state === "suspended") return;
+    for (const type of gestures) window.removeEventListener(type, resume, true);
+    context.removeEventListener("statechange", stop);
+  };
+  for (const type of gestures) window.addEventListener(type, resume, true);
+  context.addEventListener("statechange", stop);
+});
+
+// Plays count samples and resolves 1 once they have been heard (the buffer has ended and the
+// output's latency has passed), 0 when there is no running context or the buffer does not end
+// in time. A suspended context that a gesture is resuming right now (the press that sounds
+// this tone) is waited for a moment; one that no gesture has touched is not.
+EM_ASYNC_JS(int, quellmar_audio_play, (const float* samples, int count, int rate), {
+  const context = Module.quellmarAudio;
+  if (!context || context.state === "closed") return 0;
+  const wait = (ms) => new Promise((done) => setTimeout(done, ms));
+  if (context.state !== "running") {
+    const resuming = Module.quellmarAudioResuming;
+    if (!resuming) return 0;
+    await Promise.race([resuming, wait(100)]);
+    if (context.state !== "running") return 0;
+  }
+  if (count === 0) return 1;
+  let source;
+  try {
+    const buffer = context.createBuffer(1, count, rate);
+    buffer.copyToChannel(HEAPF32.subarray(samples >> 2, (samples >> 2) + count), 0);
+    source = context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(context.destination);
+  } catch (e) {
+    return 0;
+  }
+  const length = count / rate * 1000;
+  const latency = (context.outputLatency || 0) * 1000;
+  const start = context.currentTime;
+  // When the buffer's last sample leaves the output, by the context's own clock of what it
+  // is playing now; ended plus the output's latency until the output has started playing.
+  const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : {};
+  const heardAt = stamp.contextTime > 0 && stamp.performanceTime > 0
+      ? stamp.performanceTime + (start + count / rate - stamp.contextTime) * 1000
+      : undefined;
+  const ended = await new Promise((done) => {
+    // A context that stops rendering part-way (a lost device) never ends the buffer.
+    const guard = setTimeout(() => done(false), 2 * length + latency + 250);
+    source.onended = () => {
+      clearTimeout(guard);
+      done(true);
+    };
+    source.start(start);
+  });
+  if (!ended) {
+    try {
+      source.stop();
+    } catch (e) {
+    }
+    return 0;
+  }
+  const rest = heardAt !== undefined ? heardAt - performance.now() : latency;
+  if (rest > 0) await wait(rest);
+  source.disconnect();
+  return 1;
+});
+
+}  // namespace
+
+void StartSound() { quellmar_audio_start(static_cast<int>(kToneRate)); }
+
+bool PlayTone(UINT frequency, UINT milliseconds) {
+  const std::uint64_t n = std::uint64_t{milliseconds} * kToneRate / 1000;
+  std::vector<float> samples(n);
+  for (std::uint64_t i = 0; i < n; ++i) samples[i] = ToneSample(frequency, i, n) / 32768.0f;
+  return quellmar_audio_play(samples.data(), static_cast<int>(n), static_cast<int>(kToneRate)) != 0;
+}
+
+}  // namespace platform
