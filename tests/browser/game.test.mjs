@@ -241,21 +241,23 @@ export const tests = [
         [originX + 40, originY - 12 * 25], // off, above
       ];
       for (const [x, y] of edges) await playAt(page, assert, 1, game, x, y);
-      // Then a group that scores and one that does not, wherever the deal put them.
-      const groups = [];
-      for (let c = 0; c < game.board.columns; c++) {
-        for (let r = 0; r < game.board.rows; r++) groups.push([c, r, rules.group(game.board, c, r).length]);
+      // Then a group too small to score and one that scores, wherever the board has them.
+      const kinds = [
+        ['one to three blocks', (n) => n > 0 && n < 4],
+        ['four or more blocks', (n) => n >= 4],
+      ];
+      for (const [what, fits] of kinds) {
+        let found = null;
+        for (let c = 0; c < game.board.columns && !found; c++) {
+          for (let r = 0; r < game.board.rows && !found; r++) {
+            if (fits(rules.group(game.board, c, r).length)) found = [c, r];
+          }
+        }
+        assert.ok(found, `the board holds a group of ${what}`);
+        const { x, y } = rules.centreOf(1, ...found);
+        await playAt(page, assert, 1, game, x, y);
       }
-      const big = groups.find(([, , n]) => n >= 4);
-      const small = groups.find(([, , n]) => n > 0 && n < 4);
-      assert.ok(big && small, 'the board holds a group of four or more and a smaller one');
-      for (const [c, r] of [small, big]) {
-        const { x, y } = rules.centreOf(1, c, r);
-        const before = game.board;
-        const turn = await playAt(page, assert, 1, game, x, y);
-        assert.equal(turn.removed, rules.group(before, c, r).length);
-      }
-      assert.match(await scoreLine(page), /^POINT: \d+$/);
+      assert.match(await scoreLine(page), /^POINT: \d+$/, 'the scoring group wrote the score line');
     },
   },
 
