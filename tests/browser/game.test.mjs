@@ -187,6 +187,22 @@ async function newGame(page, assert, level, line = '') {
   return { board: await board(page, level, assert), score: 0, line };
 }
 
+// Clicks the bottom-left block, which stands as long as any block is left, until the board
+// is empty, each click checked against the rules.
+async function playToTheEnd(page, assert, game) {
+  let clicks = 0;
+  while (rules.blocksLeft(game.board) > 0) {
+    const { x, y } = rules.centreOf(1, 0, 0);
+    await playAt(page, assert, 1, game, x, y);
+    clicks++;
+    assert.ok(clicks <= 240, 'every click removes at least one block');
+  }
+  assert.equal(rules.blocksLeft(await board(page, 1, assert)), 0, 'the emptied board is painted');
+}
+
+const rankingKey = 'quellmar:/quellmar/ranking.txt';
+const storedFile = (page) => page.evaluate((k) => localStorage.getItem(k), rankingKey);
+
 // --- the tests ---
 
 // CP932 bytes of the name typed below, as one character per byte.
@@ -267,19 +283,10 @@ export const tests = [
     async run({ open, assert }) {
       const page = await open({ dpr: 2 });
       const game = await newGame(page, assert, 1);
-      // The bottom-left block stands as long as any block is left.
-      let clicks = 0;
-      while (rules.blocksLeft(game.board) > 0) {
-        const { x, y } = rules.centreOf(1, 0, 0);
-        await playAt(page, assert, 1, game, x, y);
-        clicks++;
-        assert.ok(clicks <= 240, 'every click removes at least one block');
-      }
+      await playToTheEnd(page, assert, game);
       // The entry over the emptied board: the score earns the empty table's first place.
       const entry = await topDialog(page);
       assert.deepEqual(entry, { template: '138', caption: 'ハイスコア', role: 'dialog', count: 2 });
-      const emptied = await board(page, 1, assert);
-      assert.equal(rules.blocksLeft(emptied), 0, 'the emptied board stays behind the entry');
       const dialog = '.dialog[data-template="138"]';
       assert.equal(await textOf(page, `${dialog} [data-id="1002"]`),
         'Great!あなたはランキング入りしました。名前を入れてください。');
@@ -310,8 +317,7 @@ export const tests = [
       assert.equal(await scoreLine(page), game.line, 'the score line keeps the last game\'s total');
 
       const expected = rules.rankingFile([[[game.score, yamadaTaroAbcd]], [], []]);
-      const key = 'quellmar:/quellmar/ranking.txt';
-      const stored = () => page.evaluate((k) => localStorage.getItem(k), key);
+      const stored = () => storedFile(page);
       assert.equal(await stored(), expected, 'ranking.txt as stored');
 
       await page.reload({ waitUntil: 'load' });
@@ -336,6 +342,34 @@ export const tests = [
       await press(page, 'Enter');
       assert.equal((await topDialog(page)).template, '102');
       assert.equal(await stored(), expected, 'viewing the scores writes nothing');
+    },
+  },
+
+  {
+    name: 'a score below a full table: the message box over the emptied board, and the file left as it was',
+    timeout: 180000,
+    async run({ open, assert }) {
+      const page = await open({ dpr: 1 });
+      // Ten scores no game reaches, in a file a desktop build could have written.
+      const full = rules.rankingFile([
+        Array.from({ length: 10 }, (_, i) => [2147483647 - i, `top${i}`]),
+        [[5, '\x82\xa0']],
+        [],
+      ]);
+      await page.evaluate((k, v) => localStorage.setItem(k, v), rankingKey, full);
+      await page.reload({ waitUntil: 'load' });
+      await waitForState(page);
+      const game = await newGame(page, assert, 1);
+      await playToTheEnd(page, assert, game);
+      // Captioned with the program's name, the executable's.
+      assert.deepEqual(await topDialog(page), { template: 'messagebox', caption: 'Quellmar', role: 'alertdialog', count: 2 });
+      assert.deepEqual(await page.$$eval('.messagebox p', (p) => p.map((l) => l.textContent)),
+        [`完了。得点は ${game.score} 点でした。`]);
+      assert.deepEqual(await page.$$eval('.messagebox button.push', (b) => b.map((x) => x.textContent)), ['OK']);
+      await press(page, 'Enter');
+      assert.equal((await topDialog(page)).count, 1);
+      assert.equal(rules.blocksLeft(await board(page, 1, assert)), 240, 'a new board is dealt');
+      assert.equal(await storedFile(page), full, 'ranking.txt is untouched');
     },
   },
 
