@@ -126,9 +126,9 @@ async function clientOrigin(page, dialog = main) {
 
 // A left click at a client pixel of the main dialog, through the browser's mouse; resolves
 // once the game waits again.
-async function clickAt(page, x, y) {
+async function clickAt(page, x, y, count = 1) {
   const o = await clientOrigin(page);
-  await page.mouse.click(o.x + x + 0.5, o.y + y + 0.5);
+  await page.mouse.click(o.x + x + 0.5, o.y + y + 0.5, { count });
   await waitForState(page, ['idle', 'ended']);
 }
 
@@ -164,16 +164,20 @@ async function choose(page, title, item) {
 
 // --- what the rules say a turn shows ---
 
-// One click on a client pixel, checked against the rules: the board as painted, what is left
-// as the screen reader hears it, and the score line.
-async function playAt(page, assert, level, game, x, y) {
+// One click on a client pixel (count presses in quick succession: each one a turn), checked
+// against the rules: the board as painted, what is left as the screen reader hears it, and
+// the score line.
+async function playAt(page, assert, level, game, x, y, count = 1) {
   const target = rules.cellAt(level, x, y, game.board);
-  const turn = target ? rules.play(game.board, target.column, target.row) : { board: game.board, removed: 0, points: 0 };
-  await clickAt(page, x, y);
-  const where = `click at ${x},${y} (${target ? `column ${target.column}, row ${target.row}` : 'off the board'})`;
-  game.score += turn.points;
-  game.line = rules.scoreLine(game.line, game.score, turn.points);
-  game.board = turn.board;
+  let turn = { board: game.board, removed: 0, points: 0 };
+  for (let i = 0; i < count && target; i++) {
+    turn = rules.play(game.board, target.column, target.row);
+    game.score += turn.points;
+    game.line = rules.scoreLine(game.line, game.score, turn.points);
+    game.board = turn.board;
+  }
+  await clickAt(page, x, y, count);
+  const where = `${count > 1 ? `${count} presses` : 'click'} at ${x},${y} (${target ? `column ${target.column}, row ${target.row}` : 'off the board'})`;
   const left = rules.blocksLeft(game.board);
   if (left > 0) {
     assert.deepEqual((await board(page, level, assert)).cells, game.board.cells, where);
@@ -257,6 +261,9 @@ export const tests = [
         [originX + 40, originY - 12 * 25], // off, above
       ];
       for (const [x, y] of edges) await playAt(page, assert, 1, game, x, y);
+      // A fast double click is two presses, so two turns.
+      const { x, y } = rules.centreOf(1, 3, 0);
+      await playAt(page, assert, 1, game, x, y, 2);
       // Then a group too small to score and one that scores, wherever the board has them.
       const kinds = [
         ['one to three blocks', (n) => n > 0 && n < 4],
