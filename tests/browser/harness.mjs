@@ -113,6 +113,10 @@ export async function launch() {
   ];
   // Chromium's sandbox refuses to start as root; an ordinary user keeps it.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
+  // Also when the process ends another way (an uncaught error, a signal that puppeteer
+  // turns into an exit after it has ended the browser).
+  const removeProfile = () => fs.rmSync(profile, { recursive: true, force: true });
+  process.once('exit', removeProfile);
   let browser;
   try {
     browser = await puppeteer.launch({
@@ -124,14 +128,15 @@ export async function launch() {
       protocolTimeout: 60000,
     });
   } catch (error) {
-    fs.rmSync(profile, { recursive: true, force: true });
+    removeProfile();
     throw error;
   }
   return {
     browser,
     async close() {
       await browser.close().catch(() => {});
-      fs.rmSync(profile, { recursive: true, force: true });
+      removeProfile();
+      process.off('exit', removeProfile);
     },
   };
 }
