@@ -44,16 +44,17 @@ EM_JS(void, quellmar_ranking_file_install, (), {
     const save = document.createElement("button");
     save.type = "button";
     save.textContent = "ranking.txt を保存";
+    const choose = document.createElement("button");
+    choose.type = "button";
+    choose.textContent = "ranking.txt を読み込む";
     const load = document.createElement("input");
     load.type = "file";
-    load.id = "ranking-file-load";
-    const label = document.createElement("label");
-    label.htmlFor = load.id;
-    label.textContent = "ranking.txt を読み込む";
+    load.hidden = true;
+    choose.addEventListener("click", () => load.click());
     const status = document.createElement("p");
     status.setAttribute("role", "status");
     status.setAttribute("aria-live", "polite");
-    section.append(save, " ", label, " ", load, status);
+    section.append(save, " ", choose, load, status);
 
     save.addEventListener("click", () => {
       const length = call("read");
@@ -76,7 +77,7 @@ EM_JS(void, quellmar_ranking_file_install, (), {
     load.addEventListener("change", async () => {
       const file = load.files[0];
       if (!file) return;
-      load.disabled = true;
+      load.disabled = choose.disabled = true;
       section.dataset.result = "loading";
       try {
         const pointer = call("buffer", Math.min(file.size, 0x7fffffff));
@@ -120,7 +121,7 @@ EM_JS(void, quellmar_ranking_file_install, (), {
         say(...texts[result] || texts[4]);
       } finally {
         load.value = "";
-        load.disabled = false;
+        load.disabled = choose.disabled = false;
       }
     });
   };

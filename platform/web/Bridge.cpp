@@ -1,4 +1,4 @@
-// Each call of Bridge.h as one line of JavaScript into the page's side (ui.js).
+// Each call of Bridge.h as one line of JavaScript into the page's side (js/).
 #include "platform/web/Bridge.h"
 
 #include <emscripten/em_js.h>

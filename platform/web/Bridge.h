@@ -1,4 +1,4 @@
-// The calls from the web back end into the page's side (ui.js), in C++ terms: texts go over
+// The calls from the web back end into the page's side (js/), in C++ terms: texts go over
 // as UTF-8, windows are named by a handle, controls by their place in the template.
 #pragma once
 

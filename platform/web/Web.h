@@ -1,11 +1,11 @@
 // The web back end of the window layer: dialogs and their controls as elements of the page,
-// built by ui.js as this side asks (Bridge.h). Of platform/Backend.h it implements the windows
-// (RunModalDialog, the NativeWindow, Canvas, ReportList and EditBox that the front drives),
-// painting on a canvas, message boxes (ShowMessageBox) and the application's loop
-// (RunApplication, AbandonAllDialogs); the icons and their size are the shared
-// quellmar_resource_icons. It leaves out files (webstorage/), tones (webaudio/) and text
-// (cp932/), minimising, and moving a dialog from the keyboard: its title bar drags it, and
-// its system menu has no "move".
+// built by the scripts of js/ as this side asks (Bridge.h). Of platform/Backend.h it
+// implements the windows (RunModalDialog, the NativeWindow, Canvas, ReportList and EditBox
+// that the front drives), painting on a canvas, message boxes (ShowMessageBox) and the
+// application's loop (RunApplication, AbandonAllDialogs); the icons and their size are the
+// shared quellmar_resource_icons. It leaves out files (webstorage/), tones (webaudio/) and
+// text (cp932/), minimising, and moving a dialog from the keyboard: its title bar drags it,
+// and its system menu has no "move".
 //
 // The page's handlers only queue the player's input; each modal loop (a dialog's or a message
 // box's, nested as the program nests them) sleeps until the next event (ASYNCIFY) and sends it
