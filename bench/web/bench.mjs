@@ -121,13 +121,6 @@ async function benchClicks(browser, server, tones) {
         });
       }).observe(canvas, { attributes: true, attributeFilter: ['aria-description'] });
     });
-    const latency = await page.evaluate(async () => {
-      const audio = new AudioContext();
-      await audio.resume().catch(() => {});
-      const l = { base: audio.baseLatency * 1000, output: (audio.outputLatency || 0) * 1000 };
-      await audio.close();
-      return l;
-    });
     const origin = await page.$eval('.dialog[data-template="102"] .client', (el) => {
       const r = el.getBoundingClientRect();
       return { x: r.left + el.clientLeft, y: r.top + el.clientTop };
@@ -145,9 +138,23 @@ async function benchClicks(browser, server, tones) {
       await page.waitForFunction((n) => window.quellmarTurns.length > n, { timeout: 10000 }, count);
       const turn = await page.evaluate(() => window.quellmarTurns[window.quellmarTurns.length - 1]);
       const scored = (await score()) !== before;
-      timed.push({ ...turn, tones: tones.press + (scored ? tones.scoring : 0) });
+      timed.push({ ...turn, tones: tones.press + (scored ? tones.scoring : 0), count: scored ? 2 : 1 });
     }
     if (timed.length === 0) throw new Error('no turn was timed');
+    // The output's latency as the game's own audio context reports it once it runs (Module
+    // .quellmarAudio, the web tones'); a context of the bench's own where there is none.
+    const latency = await page.evaluate(async () => {
+      let audio = window.Module?.quellmarAudio;
+      const own = !audio;
+      if (own) {
+        audio = new AudioContext();
+        await audio.resume().catch(() => {});
+        await new Promise((done) => setTimeout(done, 200));
+      }
+      const l = { base: audio.baseLatency * 1000, output: (audio.outputLatency || 0) * 1000, own };
+      if (own) await audio.close();
+      return l;
+    });
     for (const kind of [tones.press, tones.press + tones.scoring]) {
       const of = timed.filter((t) => t.tones === kind);
       if (of.length === 0) {
@@ -159,8 +166,11 @@ async function benchClicks(browser, server, tones) {
       const handled = median(of.map((t) => t.handled - t.pressed));
       console.log(`click, tones ${kind} ms (${of.length} turns): press to handler ${ms(handled)}, to repainted board ${ms(repaint)}, to its frame ${ms(frame)} (medians)`);
       console.log(`click ratio, tones ${kind} ms: repaint ${(repaint / (kind + 3)).toFixed(2)} x (tones + 3 ms), frame ${(frame / (kind + 3)).toFixed(2)} x (goal <= 1)`);
+      // Each tone waits for its end to leave the output: the design's floor adds its latency.
+      const floor = kind + of[0].count * latency.output + 3;
+      console.log(`click ratio, tones ${kind} ms with ${of[0].count} x the output latency: repaint ${(repaint / floor).toFixed(2)} x (${floor.toFixed(1)} ms)`);
     }
-    console.log(`audio output latency as the page reports it: base ${ms(latency.base)}, output ${ms(latency.output)}`);
+    console.log(`audio output latency (${latency.own ? 'a context of the bench' : 'the game\'s context'}): base ${ms(latency.base)}, output ${ms(latency.output)}`);
   } finally {
     await context.close();
   }
