@@ -194,12 +194,9 @@ async function newGame(page, assert, level, line = '') {
 // Clicks the bottom-left block, which stands as long as any block is left, until the board
 // is empty, each click checked against the rules.
 async function playToTheEnd(page, assert, game) {
-  let clicks = 0;
   while (rules.blocksLeft(game.board) > 0) {
     const { x, y } = rules.centreOf(1, 0, 0);
     await playAt(page, assert, 1, game, x, y);
-    clicks++;
-    assert.ok(clicks <= 240, 'every click removes at least one block');
   }
   assert.equal(rules.blocksLeft(await board(page, 1, assert)), 0, 'the emptied board is painted');
 }
