@@ -45,7 +45,7 @@ EM_JS(void, quellmar_audio_start, (int rate), {
 // clang-format on
 
 // Plays count samples and resolves 1 once they have been heard (the buffer has ended and the
-// output's latency has passed), 0 when there is no running context or the buffer does not end
+// output has played its last sample), 0 when there is no running context or the buffer does not end
 // in time. A suspended context that a gesture is resuming right now (the press that sounds
 // this tone) is waited for a moment; one that no gesture has touched is not.
 // clang-format off
