@@ -4,6 +4,8 @@
 // below; it calls them while the game may be asleep in a modal loop, so none of them waits for
 // anything. The lock of saves is taken around the store in the script instead, under the name
 // the web files give it, so a save of this tab or another never interleaves with a load.
+// Only the web build compiles it; the check of the game's sources against Windows reads it too.
+#ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
 #include <string>
@@ -184,3 +186,5 @@ EMSCRIPTEN_KEEPALIVE int quellmar_ranking_file_store() {
 }
 
 }  // extern "C"
+
+#endif  // __EMSCRIPTEN__
