@@ -4,6 +4,8 @@
 // below; it calls them while the game may be asleep in a modal loop, so none of them waits for
 // anything. The lock of saves is taken around the store in the script instead, under the name
 // the web files give it, so a save of this tab or another never interleaves with a load.
+// Only the web build compiles it; the check of the game's sources against Windows reads it too.
+#ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
 #include <string>
@@ -30,6 +32,7 @@ std::string& Transfer() {
 }
 
 // Fills the page's section at start-up, once the page has it.
+// clang-format off
 EM_JS(void, quellmar_ranking_file_install, (), {
   const fill = () => {
     const section = document.getElementById("ranking-file");
@@ -81,7 +84,8 @@ EM_JS(void, quellmar_ranking_file_install, (), {
       section.dataset.result = "loading";
       try {
         const pointer = call("buffer", Math.min(file.size, 0x7fffffff));
-        if (!pointer) return say("refused", file.name + " は ranking.txt として読み込めません。" + kept);
+        const refused = file.name + " は ranking.txt として読み込めません。" + kept;
+        if (!pointer) return say("refused", refused);
         let bytes;
         try {
           bytes = new Uint8Array(await file.arrayBuffer());
@@ -112,7 +116,7 @@ EM_JS(void, quellmar_ranking_file_install, (), {
         }
         const texts = [
           ["stored", file.name + " を読み込みました。ハイスコアに表示されます。"],
-          ["refused", file.name + " は ranking.txt として読み込めません。" + kept],
+          ["refused", refused],
           ["full", "ブラウザーの保存領域が足りません。" + kept],
           ["blocked", "ブラウザーの保存領域を使えません。" + kept],
           ["failed", "保存できませんでした。" + kept],
@@ -131,6 +135,7 @@ EM_JS(void, quellmar_ranking_file_install, (), {
     fill();
   }
 });
+// clang-format on
 
 [[maybe_unused]] const bool installed = (quellmar_ranking_file_install(), true);
 
@@ -181,3 +186,5 @@ EMSCRIPTEN_KEEPALIVE int quellmar_ranking_file_store() {
 }
 
 }  // extern "C"
+
+#endif  // __EMSCRIPTEN__

@@ -25,6 +25,7 @@ constexpr int kNotBytes = -3;  // a value holding a code unit above 255: not a f
 
 // The storage object, or null where the page may not use it (blocked cookies, an opaque
 // origin): even reading window.localStorage throws there.
+// clang-format off
 EM_JS(int, quellmar_storage_works, (), {
   try {
     const storage = window.localStorage;
@@ -35,10 +36,12 @@ EM_JS(int, quellmar_storage_works, (), {
     return 0;
   }
 });
+// clang-format on
 
 // Reads the value into a pending copy and answers its length (or kMissing, kNoStorage,
 // kNotBytes); quellmar_storage_take copies it out. Nothing runs between the two, so the
 // copy is the value as it was read.
+// clang-format off
 EM_JS(int, quellmar_storage_read, (const char* key), {
   let value;
   try {
@@ -53,21 +56,25 @@ EM_JS(int, quellmar_storage_read, (const char* key), {
   Module.quellmarPendingRead = value;
   return value.length;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, quellmar_storage_take, (char* out, int count), {
   const value = Module.quellmarPendingRead;
   Module.quellmarPendingRead = undefined;
   for (let i = 0; i < count; ++i) HEAPU8[out + i] = value.charCodeAt(i);
 });
+// clang-format on
 
 // Stores the bytes as the value of the path's key in one setItem: 0 when stored, 1 when the
 // quota is full, 2 when the page may not use the storage, 3 for anything else.
+// clang-format off
 EM_JS(int, quellmar_storage_write, (const char* key, const char* bytes, int count), {
   // In pieces: fromCharCode takes its codes as arguments, and a megabyte of them would not fit.
   const pieces = [];
   for (let i = 0; i < count; i += 8192) {
-    pieces.push(String.fromCharCode.apply(null, HEAPU8.subarray(bytes + i,
-                                                                bytes + Math.min(count, i + 8192))));
+    const end = bytes + Math.min(count, i + 8192);
+    pieces.push(String.fromCharCode.apply(null, HEAPU8.subarray(bytes + i, end)));
   }
   let storage;
   try {
@@ -89,10 +96,12 @@ EM_JS(int, quellmar_storage_write, (const char* key, const char* bytes, int coun
     return 3;
   }
 });
+// clang-format on
 
-// Waits for the lock named by the file's key, at most timeout milliseconds: a handle above 0 while it is held,
-// 0 where the page has no Web Locks API (nothing to wait for), -1 when another holder did not
-// let it go in time.
+// Waits for the lock named by the file's key, at most timeout milliseconds: a handle above 0
+// while it is held, 0 where the page has no Web Locks API (nothing to wait for), -1 when
+// another holder did not let it go in time.
+// clang-format off
 EM_ASYNC_JS(int, quellmar_lock_take, (const char* key, int timeout), {
   const locks = typeof navigator !== "undefined" ? navigator.locks : undefined;
   if (!locks || typeof locks.request !== "function") return 0;
@@ -115,7 +124,9 @@ EM_ASYNC_JS(int, quellmar_lock_take, (const char* key, int timeout), {
     clearTimeout(timer);
   }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, quellmar_lock_release, (int handle), {
   const held = Module.quellmarHeldLocks;
   const release = held && held.get(handle);
@@ -123,6 +134,7 @@ EM_JS(void, quellmar_lock_release, (int handle), {
   held.delete(handle);
   release();
 });
+// clang-format on
 
 std::set<std::string>& Folders() {
   static std::set<std::string> folders{"/", kExecutableFolder};
@@ -188,8 +200,8 @@ FileError ReplaceFileContents(const std::string& path, std::string_view bytes) {
   if (!Folders().contains(FolderOf(path))) return FileError::NoFolder;
   if (Folders().contains(path)) return FileError::NotRegularFile;
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return FileError::SizeLimit;
-  switch (quellmar_storage_write(KeyOf(path).c_str(), bytes.data(),
-                                 static_cast<int>(bytes.size()))) {
+  switch (
+      quellmar_storage_write(KeyOf(path).c_str(), bytes.data(), static_cast<int>(bytes.size()))) {
     case 0:
       return FileError::None;
     case 1:
