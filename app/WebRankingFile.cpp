@@ -4,6 +4,8 @@
 // below; it calls them while the game may be asleep in a modal loop, so none of them waits for
 // anything. The lock of saves is taken around the store in the script instead, under the name
 // the web files give it, so a save of this tab or another never interleaves with a load.
+// Only the web build compiles it; the check of the game's sources against Windows reads it too.
+#ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
 #include <string>
@@ -30,6 +32,7 @@ std::string& Transfer() {
 }
 
 // Fills the page's section at start-up, once the page has it.
+// clang-format off
 EM_JS(void, quellmar_ranking_file_install, (), {
   const fill = () => {
     const section = document.getElementById("ranking-file");
@@ -44,16 +47,17 @@ EM_JS(void, quellmar_ranking_file_install, (), {
     const save = document.createElement("button");
     save.type = "button";
     save.textContent = "ranking.txt を保存";
+    const choose = document.createElement("button");
+    choose.type = "button";
+    choose.textContent = "ranking.txt を読み込む";
     const load = document.createElement("input");
     load.type = "file";
-    load.id = "ranking-file-load";
-    const label = document.createElement("label");
-    label.htmlFor = load.id;
-    label.textContent = "ranking.txt を読み込む";
+    load.hidden = true;
+    choose.addEventListener("click", () => load.click());
     const status = document.createElement("p");
     status.setAttribute("role", "status");
     status.setAttribute("aria-live", "polite");
-    section.append(save, " ", label, " ", load, status);
+    section.append(save, " ", choose, load, status);
 
     save.addEventListener("click", () => {
       const length = call("read");
@@ -76,11 +80,12 @@ EM_JS(void, quellmar_ranking_file_install, (), {
     load.addEventListener("change", async () => {
       const file = load.files[0];
       if (!file) return;
-      load.disabled = true;
+      load.disabled = choose.disabled = true;
       section.dataset.result = "loading";
       try {
         const pointer = call("buffer", Math.min(file.size, 0x7fffffff));
-        if (!pointer) return say("refused", file.name + " は ranking.txt として読み込めません。" + kept);
+        const refused = file.name + " は ranking.txt として読み込めません。" + kept;
+        if (!pointer) return say("refused", refused);
         let bytes;
         try {
           bytes = new Uint8Array(await file.arrayBuffer());
@@ -111,7 +116,7 @@ EM_JS(void, quellmar_ranking_file_install, (), {
         }
         const texts = [
           ["stored", file.name + " を読み込みました。ハイスコアに表示されます。"],
-          ["refused", file.name + " は ranking.txt として読み込めません。" + kept],
+          ["refused", refused],
           ["full", "ブラウザーの保存領域が足りません。" + kept],
           ["blocked", "ブラウザーの保存領域を使えません。" + kept],
           ["failed", "保存できませんでした。" + kept],
@@ -120,7 +125,7 @@ EM_JS(void, quellmar_ranking_file_install, (), {
         say(...texts[result] || texts[4]);
       } finally {
         load.value = "";
-        load.disabled = false;
+        load.disabled = choose.disabled = false;
       }
     });
   };
@@ -130,6 +135,7 @@ EM_JS(void, quellmar_ranking_file_install, (), {
     fill();
   }
 });
+// clang-format on
 
 [[maybe_unused]] const bool installed = (quellmar_ranking_file_install(), true);
 
@@ -180,3 +186,5 @@ EMSCRIPTEN_KEEPALIVE int quellmar_ranking_file_store() {
 }
 
 }  // extern "C"
+
+#endif  // __EMSCRIPTEN__

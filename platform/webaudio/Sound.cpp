@@ -12,6 +12,7 @@
 namespace platform {
 namespace {
 
+// clang-format off
 EM_JS(void, quellmar_audio_start, (int rate), {
   const AudioContextType = window.AudioContext || window.webkitAudioContext;
   if (!AudioContextType || Module.quellmarAudio) return;
@@ -41,11 +42,13 @@ EM_JS(void, quellmar_audio_start, (int rate), {
   for (const type of gestures) window.addEventListener(type, resume, true);
   context.addEventListener("statechange", stop);
 });
+// clang-format on
 
 // Plays count samples and resolves 1 once they have been heard (the buffer has ended and the
-// output's latency has passed), 0 when there is no running context or the buffer does not end
+// output has played its last sample), 0 when there is no running context or the buffer does not end
 // in time. A suspended context that a gesture is resuming right now (the press that sounds
 // this tone) is waited for a moment; one that no gesture has touched is not.
+// clang-format off
 EM_ASYNC_JS(int, quellmar_audio_play, (const float* samples, int count, int rate), {
   const context = Module.quellmarAudio;
   if (!context || context.state === "closed") return 0;
@@ -97,6 +100,7 @@ EM_ASYNC_JS(int, quellmar_audio_play, (const float* samples, int count, int rate
   source.disconnect();
   return 1;
 });
+// clang-format on
 
 }  // namespace
 

@@ -25,6 +25,7 @@ constexpr int kNotBytes = -3;  // a value holding a code unit above 255: not a f
 
 // The storage object, or null where the page may not use it (blocked cookies, an opaque
 // origin): even reading window.localStorage throws there.
+// clang-format off
 EM_JS(int, quellmar_storage_works, (), {
   try {
     const storage = window.localStorage;
@@ -35,16 +36,16 @@ EM_JS(int, quellmar_storage_works, (), {
     return 0;
   }
 });
+// clang-format on
 
 // Reads the value into a pending copy and answers its length (or kMissing, kNoStorage,
 // kNotBytes); quellmar_storage_take copies it out. Nothing runs between the two, so the
 // copy is the value as it was read.
-EM_JS(int, quellmar_storage_read, (const char* path, int length), {
-  let key = "quellmar:";
-  for (let i = 0; i < length; ++i) key += String.fromCharCode(HEAPU8[path + i]);
+// clang-format off
+EM_JS(int, quellmar_storage_read, (const char* key), {
   let value;
   try {
-    value = window.localStorage.getItem(key);
+    value = window.localStorage.getItem(UTF8ToString(key));
   } catch (e) {
     return -2;
   }
@@ -55,24 +56,25 @@ EM_JS(int, quellmar_storage_read, (const char* path, int length), {
   Module.quellmarPendingRead = value;
   return value.length;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, quellmar_storage_take, (char* out, int count), {
   const value = Module.quellmarPendingRead;
   Module.quellmarPendingRead = undefined;
   for (let i = 0; i < count; ++i) HEAPU8[out + i] = value.charCodeAt(i);
 });
+// clang-format on
 
 // Stores the bytes as the value of the path's key in one setItem: 0 when stored, 1 when the
 // quota is full, 2 when the page may not use the storage, 3 for anything else.
-EM_JS(int, quellmar_storage_write, (const char* path, int pathLength, const char* bytes,
-                                    int count), {
-  let key = "quellmar:";
-  for (let i = 0; i < pathLength; ++i) key += String.fromCharCode(HEAPU8[path + i]);
+// clang-format off
+EM_JS(int, quellmar_storage_write, (const char* key, const char* bytes, int count), {
   // In pieces: fromCharCode takes its codes as arguments, and a megabyte of them would not fit.
   const pieces = [];
   for (let i = 0; i < count; i += 8192) {
-    pieces.push(String.fromCharCode.apply(null, HEAPU8.subarray(bytes + i,
-                                                                bytes + Math.min(count, i + 8192))));
+    const end = bytes + Math.min(count, i + 8192);
+    pieces.push(String.fromCharCode.apply(null, HEAPU8.subarray(bytes + i, end)));
   }
   let storage;
   try {
@@ -82,7 +84,7 @@ EM_JS(int, quellmar_storage_write, (const char* path, int pathLength, const char
   }
   if (!storage) return 2;
   try {
-    storage.setItem(key, pieces.join(""));
+    storage.setItem(UTF8ToString(key), pieces.join(""));
     return 0;
   } catch (e) {
     // Firefox has spelt the quota's error in its own way.
@@ -94,13 +96,13 @@ EM_JS(int, quellmar_storage_write, (const char* path, int pathLength, const char
     return 3;
   }
 });
+// clang-format on
 
-// Waits for the lock named by the path's key, at most timeout milliseconds: a handle above 0 while it is held,
-// 0 where the page has no Web Locks API (nothing to wait for), -1 when another holder did not
-// let it go in time.
-EM_ASYNC_JS(int, quellmar_lock_take, (const char* path, int length, int timeout), {
-  let key = "quellmar:";
-  for (let i = 0; i < length; ++i) key += String.fromCharCode(HEAPU8[path + i]);
+// Waits for the lock named by the file's key, at most timeout milliseconds: a handle above 0
+// while it is held, 0 where the page has no Web Locks API (nothing to wait for), -1 when
+// another holder did not let it go in time.
+// clang-format off
+EM_ASYNC_JS(int, quellmar_lock_take, (const char* key, int timeout), {
   const locks = typeof navigator !== "undefined" ? navigator.locks : undefined;
   if (!locks || typeof locks.request !== "function") return 0;
   const held = Module.quellmarHeldLocks || (Module.quellmarHeldLocks = new Map());
@@ -109,7 +111,7 @@ EM_ASYNC_JS(int, quellmar_lock_take, (const char* path, int length, int timeout)
   const timer = setTimeout(() => controller.abort(), timeout);
   try {
     await new Promise((granted, refused) => {
-      locks.request(key, {signal: controller.signal}, () => {
+      locks.request(UTF8ToString(key), {signal: controller.signal}, () => {
         granted();
         // Held until FileLock::Release resolves this.
         return new Promise((release) => held.set(handle, release));
@@ -122,7 +124,9 @@ EM_ASYNC_JS(int, quellmar_lock_take, (const char* path, int length, int timeout)
     clearTimeout(timer);
   }
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, quellmar_lock_release, (int handle), {
   const held = Module.quellmarHeldLocks;
   const release = held && held.get(handle);
@@ -130,11 +134,16 @@ EM_JS(void, quellmar_lock_release, (int handle), {
   held.delete(handle);
   release();
 });
+// clang-format on
 
 std::set<std::string>& Folders() {
   static std::set<std::string> folders{"/", kExecutableFolder};
   return folders;
 }
+
+// The storage's key of a file, which also names its lock. The page's ranking.txt controls
+// take the lock by this name too.
+std::string KeyOf(const std::string& path) { return "quellmar:" + path; }
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -156,7 +165,7 @@ std::string NativePath(const std::string& path) { return path; }
 
 FileContents ReadFileContents(const std::string& path, std::size_t limit) {
   if (Folders().contains(path)) return {FileContents::State::Failed, {}};
-  const int length = quellmar_storage_read(path.data(), static_cast<int>(path.size()));
+  const int length = quellmar_storage_read(KeyOf(path).c_str());
   if (length == kMissing) return {FileContents::State::Missing, {}};
   if (length == kNoStorage || length == kNotBytes) return {FileContents::State::Failed, {}};
   const std::size_t whole = static_cast<std::size_t>(length);
@@ -181,8 +190,7 @@ void FileLock::Release() {
 FileError LockFile(const std::string& path, FileLock& lock) {
   lock.Release();
   if (!Folders().contains(FolderOf(path))) return FileError::NoFolder;
-  const int handle =
-      quellmar_lock_take(path.data(), static_cast<int>(path.size()), kLockWaitMilliseconds);
+  const int handle = quellmar_lock_take(KeyOf(path).c_str(), kLockWaitMilliseconds);
   if (handle < 0) return FileError::Busy;
   lock.handle_ = handle;
   return FileError::None;
@@ -192,8 +200,8 @@ FileError ReplaceFileContents(const std::string& path, std::string_view bytes) {
   if (!Folders().contains(FolderOf(path))) return FileError::NoFolder;
   if (Folders().contains(path)) return FileError::NotRegularFile;
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return FileError::SizeLimit;
-  switch (quellmar_storage_write(path.data(), static_cast<int>(path.size()), bytes.data(),
-                                 static_cast<int>(bytes.size()))) {
+  switch (
+      quellmar_storage_write(KeyOf(path).c_str(), bytes.data(), static_cast<int>(bytes.size()))) {
     case 0:
       return FileError::None;
     case 1:

@@ -5,7 +5,6 @@
 #include "game/GameDlg.h"
 #include "platform/Menu.h"
 #include "platform/Probe.h"
-#include "platform/null/Null.h"
 #include "tests/game/Board.h"
 
 namespace {
@@ -104,49 +103,6 @@ TEST_F(Commands, NewGameDealsAgainAtTheSameLevelAndKeepsTheScoreLine) {
   EXPECT_EQ(dlg.board.clearedCount, 0);
   EXPECT_EQ(dlg.scoreText, CString("POINT: 400"));
   for (int c = 0; c < dlg.board.columns; ++c) EXPECT_NE(dlg.board.grid[c][0], Board::EMPTY) << c;
-}
-
-// The high scores show the file as it is when they open, not as it was at start-up: another
-// running game may have saved since, or the player may have loaded another file.
-TEST_F(Commands, HighScoresShowTheFileAsItIsNow) {
-  const std::string path = "/quellmar/ranking.txt";
-  auto& files = platform::null::FileStore();
-  files.erase(path);
-  dlg.store.rankingPath = CString(path);
-  dlg.store.LoadRanking();
-  files[path] = "Level 1\r\n1\t350\tABC\r\nLevel 2\r\nLevel 3\r\n1\t90\tXYZ\r\n2\t40\t\r\n";
-
-  using Rows = std::vector<std::vector<std::string>>;
-  const struct {
-    int level;
-    Rows rows;
-  } cases[] = {
-      {1, {{"1", "350", "ABC"}}},
-      {2, {}},
-      {3, {{"1", "90", "XYZ"}, {"2", "40", ""}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.level);
-    dlg.level = c.level;
-    std::optional<Rows> shown;
-    const platform::null::Driver previous =
-        platform::null::SetDriver([&](platform::null::Window& ranking) {
-          for (const auto& control : ranking.Controls()) {
-            if (control->Id() != IDC_RANKING_LIST) continue;
-            shown.emplace();
-            for (const auto& row :
-                 static_cast<platform::null::RecordingReportList*>(control->AsReportList())->rows) {
-              shown->emplace_back();
-              for (const CString& cell : row) shown->back().push_back(cell.bytes());
-            }
-          }
-        });
-    Command(ID_HIGH_SCORE);
-    platform::null::SetDriver(previous);
-    ASSERT_TRUE(shown.has_value()) << "the ranking view did not open";
-    EXPECT_EQ(*shown, c.rows);
-  }
-  files.erase(path);
 }
 
 TEST_F(Commands, TheWalkChecksExactlyTheCurrentLevelAndEnablesEveryItemWithAHandler) {

@@ -10,11 +10,12 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTreeWidget>
-#include <cstring>
+#include <cstdio>
 
 #include "game/GameDlg.h"
 #include "platform/Menu.h"
 #include "platform/Probe.h"
+#include "tests/support/TempFolder.h"
 #include "tests/ui/Nested.h"
 
 namespace {
@@ -239,6 +240,14 @@ INSTANTIATE_TEST_SUITE_P(Items, MenuBarOpens,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MenuBar, HighScoreShowsTheCurrentLevelsTableInViewMode) {
+  // The view reads the file as it opens: level 3's table comes from there, level 1 stays empty
+  // (it must not be the one shown).
+  support::TempFolder tmp{"quellmar-menubar"};
+  const std::string file = tmp / "ranking.txt";
+  if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
+    std::fputs("Level 1\r\nLevel 2\r\nLevel 3\r\n1\t361\tABC\r\n", f);
+    std::fclose(f);
+  }
   CGameDlg dlg;
   QString group;
   int rows = -1;
@@ -247,10 +256,7 @@ TEST(MenuBar, HighScoreShowsTheCurrentLevelsTableInViewMode) {
   bool seen = false;
   modal::Run(dlg, [&] {
     ASSERT_TRUE(Choose(dlg, 1, "レベル　３"));
-    dlg.store.rankings[2].count = 1;
-    dlg.store.rankings[2].scores[0] = 361;
-    std::strcpy(dlg.store.rankings[2].names[0], "ABC");
-    dlg.store.rankings[0].count = 0;  // level 1 stays empty: it must not be the one shown
+    dlg.store.rankingPath = CString(file);
     nested::WhenOpens(
         platform::FrameOf(dlg),
         [&](QDialog* d) {

@@ -1,0 +1,533 @@
+// The web page played as a player plays it: the board's pixels read back from the page's
+// canvas, real mouse clicks and keys, the result of every click checked against the rules of
+// rules.mjs, a board played to the name entry, the name kept in the browser's storage as the
+// bytes of ranking.txt, the menus, the help pages, the about box and the accessible names.
+import { waitForState } from './harness.mjs';
+import * as rules from './rules.mjs';
+
+const main = '.dialog[data-template="102"]';
+
+// --- reading the page ---
+
+// The board on the main dialog's canvas, classified in the page: every cell in play must be a
+// whole block (a ring one game pixel wide in a colour's outline around its fill) or bare
+// background, and every pixel outside the cells bare background. Returns the cells and the
+// first faults found.
+async function readBoard(page, level) {
+  const { cell, columns, rows } = rules.boardSize(level);
+  return page.evaluate(
+    (selector, g, cell, columns, rows, fills, outlines, width, height) => {
+      const canvas = document.querySelector(selector);
+      const dpr = window.devicePixelRatio;
+      const faults = [];
+      if (canvas.width !== Math.round(width * dpr) || canvas.height !== Math.round(height * dpr)) {
+        faults.push(`canvas ${canvas.width}x${canvas.height} for a ${width}x${height} client at ${dpr}`);
+        return { cells: null, faults };
+      }
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const at = (x, y) => {
+        const i = (y * canvas.width + x) * 4;
+        return [data[i], data[i + 1], data[i + 2], data[i + 3]];
+      };
+      const same = (p, rgb) => p[0] === rgb[0] && p[1] === rgb[1] && p[2] === rgb[2] && p[3] === 255;
+      const background = at(0, 0);
+      const e = (v) => Math.round(v * dpr);
+      const ring = e(1);
+      const inBoard = (x, y) =>
+        x >= e(g.originX) && x < e(g.originX + columns * cell) &&
+        y >= e(g.originY - rows * cell) && y < e(g.originY);
+      for (let y = 0; y < canvas.height && faults.length < 5; y++) {
+        for (let x = 0; x < canvas.width; x++) {
+          if (!inBoard(x, y) && !same(at(x, y), background)) {
+            faults.push(`device pixel ${x},${y} outside the blocks is ${at(x, y)}, not the background ${background}`);
+            break;
+          }
+        }
+      }
+      const cells = [];
+      for (let c = 0; c < columns; c++) {
+        const column = [];
+        for (let r = 0; r < rows; r++) {
+          const x0 = e(g.originX + cell * c), x1 = e(g.originX + cell * (c + 1));
+          const y0 = e(g.originY - cell * (r + 1)), y1 = e(g.originY - cell * r);
+          const corner = at(x0, y0);
+          let colour = outlines.findIndex((rgb) => same(corner, rgb));
+          if (colour < 0 && !same(corner, background)) {
+            faults.push(`cell ${c},${r}: corner ${corner} is neither an outline nor the background`);
+            colour = -2;
+          }
+          for (let y = y0; y < y1 && colour !== -2; y++) {
+            for (let x = x0; x < x1; x++) {
+              const onRing = x < x0 + ring || x >= x1 - ring || y < y0 + ring || y >= y1 - ring;
+              const want = colour < 0 ? background.slice(0, 3) : onRing ? outlines[colour] : fills[colour];
+              if (!same(at(x, y), want)) {
+                faults.push(`cell ${c},${r}: device pixel ${x},${y} is ${at(x, y)}, not ${want}`);
+                colour = -2;
+                break;
+              }
+            }
+          }
+          column.push(colour < 0 ? -1 : colour);
+        }
+        cells.push(column);
+      }
+      return { cells, faults: faults.slice(0, 5) };
+    },
+    `${main} canvas.paint`,
+    rules.geometry,
+    cell,
+    columns,
+    rows,
+    rules.fills,
+    rules.outlines,
+    rules.clientSize.width,
+    rules.clientSize.height,
+  );
+}
+
+async function board(page, level, assert) {
+  const seen = await readBoard(page, level);
+  assert.deepEqual(seen.faults, [], 'the board as painted');
+  const { columns, rows } = rules.boardSize(level);
+  return { columns, rows, cells: seen.cells };
+}
+
+const textOf = (page, selector) =>
+  page.$eval(selector, (el) => (el.value !== undefined && el.tagName !== 'BUTTON' ? el.value : el.textContent));
+
+const scoreLine = (page) => textOf(page, `${main} [data-id="1002"]`);
+
+const boardDescription = (page) =>
+  page.$eval(`${main} canvas.paint`, (c) => c.getAttribute('aria-description'));
+
+// The innermost dialog or message box: its template (or "messagebox") and caption.
+async function topDialog(page) {
+  return page.evaluate(() => {
+    const all = [...document.querySelectorAll('.dialog')].filter((d) => !d.inert);
+    const d = all[all.length - 1];
+    if (!d) return null;
+    return {
+      template: d.classList.contains('messagebox') ? 'messagebox' : d.dataset.template,
+      caption: d.querySelector('.caption').textContent,
+      role: d.getAttribute('role'),
+      count: document.querySelectorAll('.dialog').length,
+    };
+  });
+}
+
+// --- acting as the player ---
+
+async function clientOrigin(page, dialog = main) {
+  return page.$eval(`${dialog} .client`, (el) => {
+    const r = el.getBoundingClientRect();
+    return { x: r.left + el.clientLeft, y: r.top + el.clientTop };
+  });
+}
+
+// A left click at a client pixel of the main dialog, through the browser's mouse; resolves
+// once the game waits again.
+async function clickAt(page, x, y, count = 1) {
+  const o = await clientOrigin(page);
+  await page.mouse.click(o.x + x + 0.5, o.y + y + 0.5, { count });
+  await waitForState(page, ['idle', 'ended']);
+}
+
+async function clickElement(page, selector) {
+  const el = await page.waitForSelector(selector, { visible: true });
+  const box = await el.boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  await waitForState(page, ['idle', 'ended']);
+}
+
+async function press(page, key) {
+  await page.keyboard.press(key);
+  await waitForState(page, ['idle', 'ended']);
+}
+
+// Opens a menu of the main dialog's bar with the mouse; the popup's items as the page shows
+// them: [role, text, checked].
+async function openMenu(page, title) {
+  await clickElement(page, `${main} [role="menubar"] ::-p-text(${title})`);
+  return page.$$eval(`${main} [role="menu"] > *`, (items) =>
+    items.map((it) => [
+      it.getAttribute('role'),
+      it.querySelector('.label')?.textContent ?? '',
+      it.getAttribute('aria-checked'),
+    ]),
+  );
+}
+
+async function choose(page, title, item) {
+  await openMenu(page, title);
+  await clickElement(page, `${main} [role="menu"] [role^="menuitem"] ::-p-text(${item})`);
+}
+
+// --- what the rules say a turn shows ---
+
+// One click on a client pixel (count presses in quick succession: each one a turn), checked
+// against the rules: the board as painted, what is left as the screen reader hears it, and
+// the score line.
+async function playAt(page, assert, level, game, x, y, count = 1) {
+  const target = rules.cellAt(level, x, y, game.board);
+  let turn = { board: game.board, removed: 0, points: 0 };
+  for (let i = 0; i < count && target; i++) {
+    turn = rules.play(game.board, target.column, target.row);
+    game.score += turn.points;
+    game.line = rules.scoreLine(game.line, game.score, turn.points);
+    game.board = turn.board;
+  }
+  await clickAt(page, x, y, count);
+  const where = `${count > 1 ? `${count} presses` : 'click'} at ${x},${y} (${target ? `column ${target.column}, row ${target.row}` : 'off the board'})`;
+  const left = rules.blocksLeft(game.board);
+  if (left > 0) {
+    assert.deepEqual((await board(page, level, assert)).cells, game.board.cells, where);
+    assert.equal(await boardDescription(page), `レベル ${level}、残り ${left} ブロック`, where);
+  }
+  assert.equal(await scoreLine(page), game.line, where);
+  return turn;
+}
+
+async function newGame(page, assert, level, line = '') {
+  return { board: await board(page, level, assert), score: 0, line };
+}
+
+// Clicks the bottom-left block, which stands as long as any block is left, until the board
+// is empty, each click checked against the rules.
+async function playToTheEnd(page, assert, game) {
+  while (rules.blocksLeft(game.board) > 0) {
+    const { x, y } = rules.centreOf(1, 0, 0);
+    await playAt(page, assert, 1, game, x, y);
+  }
+  assert.equal(rules.blocksLeft(await board(page, 1, assert)), 0, 'the emptied board is painted');
+}
+
+const rankingKey = 'quellmar:/quellmar/ranking.txt';
+const storedFile = (page) => page.evaluate((k) => localStorage.getItem(k), rankingKey);
+
+// --- the tests ---
+
+// CP932 bytes of the name typed below, as one character per byte.
+const yamadaTaroAbcd = '\x8e\x52\x93\x63\x91\xbe\x98\x59ABCD';
+
+const rulesPage =
+  '・クエルマーは、連続した同じ色のブロックを、クリックすることで消していき、全部消去したときの得点を競うゲームです。\n\n' +
+  '・得点は、連続ブロックが４つ以上でないと得られません。４つのとき１６点、５つのとき２５点…というふうに、' +
+  '消したブロック数の２乗が得点になるので、一度にたくさん消したほうが高得点になります。\n\n' +
+  '・レベルを変えると、ブロックの大きさが変わりますが、ルールは基本的に同じです。';
+const operationPage =
+  '　[ファイル]-[新規]　途中でやめてブロックを再配置するときに使います。\n' +
+  '　[ファイル]-[ハイスコア]　現在のレベルのハイスコア（TOP10）を表示します。\n' +
+  '　[ファイル]-[QuellMarの終了]　ゲームを終わります。\n' +
+  '　[レベル]　レベルを切り替えます。\n' +
+  '　[ヘルプ]-[遊び方]　この画面を表示します。\n' +
+  '　[ヘルプ]-[QuellMarについて]　バージョンと著作権を表示します。\n';
+
+export const tests = [
+  {
+    name: 'the dealt board, exact to the device pixel at devicePixelRatio 1 and 2',
+    async run({ open, assert }) {
+      for (const dpr of [1, 2]) {
+        const page = await open({ dpr });
+        const size = await page.$eval(`${main} .client`, (el) => [el.clientWidth, el.clientHeight]);
+        assert.deepEqual(size, [rules.clientSize.width, rules.clientSize.height], `client area at ${dpr}`);
+        const dealt = await board(page, 1, assert);
+        assert.equal(rules.blocksLeft(dealt), 240, `every cell of 20 x 12 holds a block at ${dpr}`);
+        assert.equal(await boardDescription(page), 'レベル 1、残り 240 ブロック');
+        assert.equal(await scoreLine(page), '', 'the score line starts blank');
+        await page.close();
+      }
+    },
+  },
+
+  {
+    name: 'clicks on and around the board follow the rules: the group, the fall, the columns closing up, the score line',
+    async run({ open, assert }) {
+      const page = await open({ dpr: 1 });
+      const game = await newGame(page, assert, 1);
+      const { originX, originY } = rules.geometry;
+      // The board's edges, where the truncating division reaches past the painted blocks on
+      // the left and at the bottom, and the top block's first pixel row is off the board.
+      const edges = [
+        [originX - 24, originY - 12], // column 0
+        [originX - 25, originY - 12], // off, left
+        [originX + 20 * 25 - 1, originY - 12], // column 19
+        [originX + 20 * 25, originY - 12], // off, right
+        [originX + 12, originY + 24], // row 0, below the painted row
+        [originX + 12, originY + 25], // off, below
+        [originX + 40, originY - 12 * 25 + 1], // row 11
+        [originX + 40, originY - 12 * 25], // off, above
+      ];
+      for (const [x, y] of edges) await playAt(page, assert, 1, game, x, y);
+      // A fast double click is two presses, so two turns.
+      const { x, y } = rules.centreOf(1, 3, 0);
+      await playAt(page, assert, 1, game, x, y, 2);
+      // Then a group too small to score and one that scores, wherever the board has them.
+      const kinds = [
+        ['one to three blocks', (n) => n > 0 && n < 4],
+        ['four or more blocks', (n) => n >= 4],
+      ];
+      for (const [what, fits] of kinds) {
+        let found = null;
+        for (let c = 0; c < game.board.columns && !found; c++) {
+          for (let r = 0; r < game.board.rows && !found; r++) {
+            if (fits(rules.group(game.board, c, r).length)) found = [c, r];
+          }
+        }
+        assert.ok(found, `the board holds a group of ${what}`);
+        const { x, y } = rules.centreOf(1, ...found);
+        await playAt(page, assert, 1, game, x, y);
+      }
+      assert.match(await scoreLine(page), /^POINT: \d+$/, 'the scoring group wrote the score line');
+    },
+  },
+
+  {
+    name: 'a board played to the name entry at devicePixelRatio 2; the name, Enter, a reload, the high scores and the stored bytes',
+    timeout: 180000,
+    async run({ open, assert }) {
+      const page = await open({ dpr: 2 });
+      const game = await newGame(page, assert, 1);
+      await playToTheEnd(page, assert, game);
+      // The entry over the emptied board: the score earns the empty table's first place.
+      const entry = await topDialog(page);
+      assert.deepEqual(entry, { template: '138', caption: 'ハイスコア', role: 'dialog', count: 2 });
+      const dialog = '.dialog[data-template="138"]';
+      assert.equal(await textOf(page, `${dialog} [data-id="1002"]`),
+        'Great!あなたはランキング入りしました。名前を入れてください。');
+      assert.equal(await page.$eval(`${dialog} [data-id="1001"]`, (g) => g.textContent.trim()),
+        'レベル 1 のランキング');
+      assert.deepEqual(await page.$$eval(`${dialog} [role="grid"] th`, (h) => h.map((t) => t.textContent)),
+        ['順位', '得点', '名前']);
+      assert.equal(await page.$$eval(`${dialog} [role="grid"] tbody tr`, (r) => r.length), 0);
+      assert.ok(await page.$eval(`${dialog} input[type="text"]`, (el) => el === document.activeElement),
+        'the name box has the focus');
+      // Typed through the page: Japanese text, characters CP932 lacks, and the thirteenth
+      // byte, each refused.
+      const typing = [
+        ['山田', '山田'],
+        ['é', '山田'],
+        ['😀', '山田'],
+        ['太郎', '山田太郎'],
+        ['ABCDE', '山田太郎ABCD'],
+      ];
+      for (const [typed, shown] of typing) {
+        await page.keyboard.type(typed);
+        assert.equal(await textOf(page, `${dialog} input[type="text"]`), shown, `after typing ${typed}`);
+      }
+      await press(page, 'Enter');
+      assert.deepEqual(await topDialog(page), { template: '102', caption: 'Quellmar', role: 'dialog', count: 1 });
+      const next = await board(page, 1, assert);
+      assert.equal(rules.blocksLeft(next), 240, 'a new board is dealt');
+      assert.equal(await scoreLine(page), game.line, 'the score line keeps the last game\'s total');
+
+      const expected = rules.rankingFile([[[game.score, yamadaTaroAbcd]], [], []]);
+      const stored = () => storedFile(page);
+      assert.equal(await stored(), expected, 'ranking.txt as stored');
+
+      await page.reload({ waitUntil: 'load' });
+      await waitForState(page);
+      const bytes = await stored();
+      assert.equal(bytes, expected, 'ranking.txt after a reload');
+      // The file's format, line by line, as Shift_JIS text.
+      const text = new TextDecoder('shift_jis').decode(Uint8Array.from(bytes, (ch) => ch.charCodeAt(0)));
+      assert.ok(text.endsWith('\r\n') && !/[^\r]\n/.test(text), 'every line ends in CR LF');
+      const lines = text.slice(0, -2).split('\r\n');
+      assert.deepEqual(lines, ['Level 1', `1\t${game.score}\t山田太郎ABCD`, 'Level 2', 'Level 3']);
+      for (const line of lines) assert.match(line, /^(Level [123]|\d+\t\d+\t[^\t\r\n]{0,29})$/);
+
+      await choose(page, 'ファイル', 'ハイスコア...');
+      const view = '.dialog[data-template="138"]';
+      assert.equal((await topDialog(page)).template, '138');
+      assert.deepEqual(await page.$$eval(`${view} [role="grid"] tbody tr`, (rows) =>
+        rows.map((r) => [...r.cells].map((c) => c.textContent))), [['1', String(game.score), '山田太郎ABCD']]);
+      assert.ok(await page.$eval(`${view} input[type="text"]`, (el) => el.disabled && el.value === ''),
+        'the name box is empty and disabled in the view');
+      assert.equal(await textOf(page, `${view} [data-id="1002"]`), '');
+      await press(page, 'Enter');
+      assert.equal((await topDialog(page)).template, '102');
+      assert.equal(await stored(), expected, 'viewing the scores writes nothing');
+    },
+  },
+
+  {
+    name: 'a score below a full table: the message box over the emptied board, and the file left as it was',
+    timeout: 180000,
+    async run({ open, assert }) {
+      const page = await open({ dpr: 1 });
+      // Ten scores no game reaches, in a file a desktop build could have written.
+      const full = rules.rankingFile([
+        Array.from({ length: 10 }, (_, i) => [2147483647 - i, `top${i}`]),
+        [[5, '\x82\xa0']],
+        [],
+      ]);
+      await page.evaluate((k, v) => localStorage.setItem(k, v), rankingKey, full);
+      await page.reload({ waitUntil: 'load' });
+      await waitForState(page);
+      const game = await newGame(page, assert, 1);
+      await playToTheEnd(page, assert, game);
+      // Captioned with the program's name, the executable's.
+      assert.deepEqual(await topDialog(page), { template: 'messagebox', caption: 'Quellmar', role: 'alertdialog', count: 2 });
+      assert.deepEqual(await page.$$eval('.messagebox p', (p) => p.map((l) => l.textContent)),
+        [`完了。得点は ${game.score} 点でした。`]);
+      assert.deepEqual(await page.$$eval('.messagebox button.push', (b) => b.map((x) => x.textContent)), ['OK']);
+      await press(page, 'Enter');
+      assert.equal((await topDialog(page)).count, 1);
+      assert.equal(rules.blocksLeft(await board(page, 1, assert)), 240, 'a new board is dealt');
+      assert.equal(await storedFile(page), full, 'ranking.txt is untouched');
+    },
+  },
+
+  {
+    name: 'the three menus, the level check mark moving, and the levels\' boards',
+    async run({ open, assert }) {
+      const page = await open({ dpr: 1 });
+      const menus = [
+        ['ファイル', [['menuitem', '新規', null], ['menuitem', 'ハイスコア...', null], ['separator', '', null],
+          ['menuitem', 'QuellMarの終了', null]]],
+        ['レベル', [['menuitemradio', 'レベル　１', 'true'], ['menuitemradio', 'レベル　２', 'false'],
+          ['menuitemradio', 'レベル　３', 'false']]],
+        ['ヘルプ', [['menuitem', '遊び方...', null], ['menuitem', 'Quellmarについて...', null]]],
+      ];
+      for (const [title, items] of menus) {
+        assert.deepEqual(await openMenu(page, title), items, title);
+        assert.equal(await page.$eval(`${main} [role="menubar"] ::-p-text(${title})`,
+          (t) => t.getAttribute('aria-expanded')), 'true');
+        await press(page, 'Escape');
+        assert.equal(await page.$(`${main} [role="menu"]`), null, `${title} closes on Esc`);
+      }
+      assert.equal(await page.$$eval(`${main} [role="menu"] [aria-disabled="true"]`, (d) => d.length), 0);
+
+      const levels = [
+        [3, 33, 20],
+        [2, 25, 15],
+        [1, 20, 12],
+      ];
+      for (const [level, columns, rows] of levels) {
+        await choose(page, 'レベル', `レベル　${'１２３'[level - 1]}`);
+        const dealt = await board(page, level, assert);
+        assert.equal(rules.blocksLeft(dealt), columns * rows, `level ${level}: ${columns} x ${rows} blocks`);
+        assert.equal(await boardDescription(page), `レベル ${level}、残り ${columns * rows} ブロック`);
+        const marks = (await openMenu(page, 'レベル')).map(([, , checked]) => checked);
+        assert.deepEqual(marks, [1, 2, 3].map((n) => String(n === level)), `the mark on level ${level} only`);
+        await press(page, 'Escape');
+      }
+      // The current level chosen again keeps the game: a block removed stays removed.
+      const game = await newGame(page, assert, 1);
+      const { x, y } = rules.centreOf(1, 0, 0);
+      await playAt(page, assert, 1, game, x, y);
+      await choose(page, 'レベル', 'レベル　１');
+      assert.deepEqual((await board(page, 1, assert)).cells, game.board.cells, 'the same level deals nothing');
+      await choose(page, 'ファイル', '新規');
+      assert.equal(rules.blocksLeft(await board(page, 1, assert)), 240, '新規 deals a full board');
+    },
+  },
+
+  {
+    name: 'both help pages and the about box, opened from the menus and the system menu, closed by Esc, Enter, OK and the close box',
+    async run({ open, assert }) {
+      const page = await open({ dpr: 1 });
+      const help = '.dialog[data-template="140"]';
+      const pageShown = () => textOf(page, `${help} textarea`);
+      const checked = () => page.$$eval(`${help} input[type="radio"]`, (r) => r.map((b) => b.checked));
+      const closers = [
+        ['Esc', () => press(page, 'Escape')],
+        ['the close box', () => clickElement(page, `${help} .titlebar button.close`)],
+        ['OK', () => clickElement(page, `${help} button[data-id="1"]`)],
+      ];
+      for (const [how, close] of closers) {
+        await choose(page, 'ヘルプ', '遊び方...');
+        assert.deepEqual(await topDialog(page), { template: '140', caption: '遊び方HELP', role: 'dialog', count: 2 });
+        assert.equal(await pageShown(), rulesPage, 'it opens on the rules');
+        assert.deepEqual(await checked(), [true, false]);
+        await clickElement(page, `${help} label ::-p-text(操作)`);
+        assert.equal(await pageShown(), operationPage);
+        assert.deepEqual(await checked(), [false, true]);
+        assert.ok(await page.$eval(`${help} textarea`, (t) => t.readOnly), 'the page cannot be edited');
+        await clickElement(page, `${help} label ::-p-text(ルール)`);
+        assert.equal(await pageShown(), rulesPage);
+        await close();
+        assert.deepEqual(await topDialog(page), { template: '102', caption: 'Quellmar', role: 'dialog', count: 1 }, how);
+      }
+
+      const about = '.dialog[data-template="100"]';
+      const openers = [
+        ['the help menu', () => choose(page, 'ヘルプ', 'Quellmarについて...')],
+        ['the system menu', async () => {
+          // A right click beside the board opens the window's menu.
+          const o = await clientOrigin(page);
+          await page.mouse.click(o.x + 8, o.y + 8, { button: 'right' });
+          await waitForState(page);
+          await clickElement(page, `${main} [role="menu"] [role="menuitem"] ::-p-text(バージョン情報 Quellmar)`);
+        }],
+      ];
+      const aboutClosers = [
+        ['Enter', () => press(page, 'Enter')],
+        ['the close box', () => clickElement(page, `${about} .titlebar button.close`)],
+      ];
+      for (const [from, openAbout] of openers) {
+        for (const [how, close] of aboutClosers) {
+          await openAbout();
+          assert.deepEqual(await topDialog(page),
+            { template: '100', caption: 'バージョン情報 Quellmar', role: 'dialog', count: 2 }, from);
+          assert.ok((await textOf(page, `${about} .client`)).includes('Quellmar Version 1.0'));
+          await close();
+          assert.equal((await topDialog(page)).count, 1, `${from}, closed by ${how}`);
+        }
+      }
+    },
+  },
+
+  {
+    name: 'the accessible names and roles, and F10 and Alt reaching the menu bar',
+    async run({ open, assert }) {
+      const page = await open({ dpr: 1 });
+      const tree = await page.accessibility.snapshot();
+      const find = (node, test) =>
+        test(node) ? node : (node.children || []).map((c) => find(c, test)).find(Boolean);
+      const named = (role, name) => find(tree, (n) => n.role === role && n.name === name);
+      const wanted = [
+        ['dialog', 'Quellmar'],
+        ['menubar', 'メニュー'],
+        ['menuitem', 'ファイル'],
+        ['menuitem', 'レベル'],
+        ['menuitem', 'ヘルプ'],
+        ['image', '盤面'],
+        ['button', '終了'],
+        ['button', '閉じる'],
+        ['region', 'ranking.txt'],
+      ];
+      for (const [role, name] of wanted) assert.ok(named(role, name), `${role} "${name}" in the accessibility tree`);
+      assert.equal(named('image', '盤面').description, 'レベル 1、残り 240 ブロック');
+
+      // Each item's name is its text alone; the level items say which one is checked.
+      const items = [
+        ['ファイル', [['新規'], ['ハイスコア...'], ['QuellMarの終了']]],
+        ['レベル', [['レベル　１', true], ['レベル　２', false], ['レベル　３', false]]],
+        ['ヘルプ', [['遊び方...'], ['Quellmarについて...']]],
+      ];
+      for (const [title, names] of items) {
+        await openMenu(page, title);
+        const popup = find(await page.accessibility.snapshot(), (n) => n.role === 'menu');
+        assert.ok(popup, `${title}: a menu in the tree`);
+        const seen = (popup.children || []).filter((n) => n.role.startsWith('menuitem'));
+        assert.deepEqual(seen.map((n) => (n.checked === undefined ? [n.name] : [n.name, n.checked])), names, title);
+        await press(page, 'Escape');
+      }
+
+      const focused = () => page.evaluate(() => document.activeElement.textContent);
+      for (const key of ['F10', 'Alt']) {
+        await page.$eval(`${main} button[data-id="1"]`, (b) => b.focus());
+        await press(page, key);
+        assert.equal(await focused(), 'ファイル', `${key} puts the focus on the first title`);
+        await press(page, 'ArrowRight');
+        assert.equal(await focused(), 'レベル');
+        await press(page, 'Enter');
+        assert.deepEqual((await page.$$eval(`${main} [role="menu"] [role^="menuitem"]`, (m) => m.map((i) => i.querySelector('.label').textContent))),
+          ['レベル　１', 'レベル　２', 'レベル　３'], `${key}, then Enter opens the level menu`);
+        await press(page, 'Escape');
+        await press(page, 'Escape');
+        assert.equal(await focused(), '終了', `${key}: Esc twice gives the dialog its focus back`);
+      }
+    },
+  },
+];
