@@ -1,25 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing (Debian 12's Emscripten, CMake, Ninja), builds the web page into
-# build/web/ and puts the whole site into build/web/page/: index.html and its style beside
-# Quellmar.js and Quellmar.wasm. Prints that folder. QUELLMAR_WEB_BUILD_DIR names another
-# build folder.
+# Installs what is missing (Debian 12's Emscripten, CMake, Ninja, Python), builds the web
+# page into build/web/ and puts the whole site into build/web/page/: index.html and its style
+# beside Quellmar.js and Quellmar.wasm. Prints that folder. QUELLMAR_WEB_BUILD_DIR names
+# another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${QUELLMAR_WEB_BUILD_DIR:-build/web}
 
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-missing=()
-for p in emscripten cmake ninja-build; do
-  installed "$p" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}" >&2
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}"
-fi
+scripts/deps.sh web >&2
 
 # Emscripten's JavaScript tools need Debian's node modules (acorn), which a Node.js from
 # elsewhere does not look for.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that are missing for the given purpose: "play", "test",
-# "package" (the tests, and checking and installing the Debian package) or "wayland" (the
-# tests, and the game natively under weston).
+# "package" (the tests, and checking and installing the Debian package), "wayland" (the
+# tests, and the game natively under weston), "web" (the web page) or "web-test" (the page's
+# tests under node and in Chromium).
 set -euo pipefail
 
 purpose=${1:-test}
@@ -15,6 +16,10 @@ sound_server_present() {
     installed pulseaudio || installed pipewire-pulse ||
     { command -v pgrep >/dev/null && pgrep -x -u "$(id -u)" 'pulseaudio|pipewire-pulse' >/dev/null; }
 }
+
+# A command's package, wanted only when no such command is on PATH: a Node.js from elsewhere
+# (it brings its own npm) or another Chromium serves as well as Debian's.
+wanted_commands=()
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxkbcommon-dev libpulse-dev
           libxcb1-dev libfontconfig-dev fonts-ipafont-gothic)
@@ -30,11 +35,22 @@ fi
 case "$purpose" in
   package) packages+=(dpkg-dev debhelper lintian devscripts) ;;
   wayland) packages+=(weston qt6-wayland) ;;
+  web | web-test)
+    packages=(emscripten cmake ninja-build python3)
+    if [ "$purpose" = web-test ]; then
+      packages+=(googletest)
+      wanted_commands=("node nodejs" "npm npm")
+      [ -n "${CHROMIUM:-}" ] || wanted_commands+=("chromium chromium")
+    fi
+    ;;
 esac
 
 missing=()
 for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")
+done
+for pair in ${wanted_commands[@]+"${wanted_commands[@]}"}; do
+  command -v "${pair%% *}" >/dev/null || missing+=("${pair#* }")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -11,29 +11,7 @@ cd "$(dirname "$0")/.."
 export LC_ALL=C.UTF-8
 build=${QUELLMAR_WEB_BUILD_DIR:-build/web}
 
-# A command that a Debian package provides, and that package.
-needed=(
-  "emcc emscripten"
-  "cmake cmake"
-  "ninja ninja-build"
-  "node nodejs"
-  "npm npm"
-)
-missing=()
-for pair in "${needed[@]}"; do
-  command -v "${pair%% *}" >/dev/null || missing+=("${pair#* }")
-done
-# The browser: CHROMIUM when set, else Debian's.
-if [ -z "${CHROMIUM:-}" ] && ! command -v chromium >/dev/null; then missing+=(chromium); fi
-[ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}" >&2
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}"
-fi
+scripts/deps.sh web-test >&2
 
 # Emscripten's tools need Debian's node modules (acorn), which a Node.js from elsewhere does
 # not look for.
