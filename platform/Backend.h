@@ -6,9 +6,10 @@
 //
 // On Linux four back ends share the work: qt/ (windows, controls, painting, message boxes
 // and the application's event loop, GetSystemMetrics), posix/ (files, the executable's path),
-// iconv/ (text conversion) and pulse/ (tones). On Windows win32/ supplies all of it alone;
-// null/ stands in for all of it in tests. The CMake option QUELLMAR_BACKEND picks one set;
-// the front stays as it is.
+// iconv/ (text conversion) and pulse/ (tones). On Windows win32/ supplies all of it alone.
+// In a web page (Emscripten) web/ has the windows as the page's elements, beside webstorage/
+// (files), webaudio/ (tones) and cp932/ (text). null/ stands in for all of it in tests. The
+// CMake option QUELLMAR_BACKEND picks one set; the front stays as it is.
 //
 // A back end provides:
 //   text       ConvertText
