@@ -339,7 +339,7 @@ export const tests = [
       await other.waitForFunction(async (key) => {
         const { pending } = await navigator.locks.query();
         return pending.some((l) => l.name === key);
-      }, { polling: 100 }, rankingKey);
+      }, { polling: 100, timeout: 20000 }, rankingKey);
       const others = desktopFile([[[2147483647, '別のタブ']], [], []]);
       await other.evaluate((k, v) => localStorage.setItem(k, v), rankingKey, others);
       assert.equal(await storedFile(page), others, 'nothing is written while the other tab holds the lock');
