@@ -1,0 +1,422 @@
+// What a player does with the scores file in the page: ranking.txt downloaded through the
+// page's button, one from a desktop build loaded in its place (and files that are not one
+// refused), a second tab holding the file's lock while this one saves, and a save into full
+// storage. Every file the browser downloads or the file chooser reads lives in a temporary
+// folder of the test's own.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { waitForState } from './harness.mjs';
+import {
+  board,
+  choose,
+  clickElement,
+  newGame,
+  playToTheEnd,
+  press,
+  rankingKey,
+  storedFile,
+  textOf,
+  topDialog,
+} from './player.mjs';
+import * as rules from './rules.mjs';
+
+const section = '#ranking-file';
+const saveButton = `${section} ::-p-aria([name="ranking.txt を保存"][role="button"])`;
+const loadButton = `${section} ::-p-aria([name="ranking.txt を読み込む"][role="button"])`;
+const entryDialog = '.dialog[data-template="138"]';
+const readLimit = 1 << 20;
+const kept = '保存済みのランキングはそのままです。';
+
+// --- CP932 text ---
+
+// The browser's Shift_JIS decoder read backwards: the single bytes, then every double-byte
+// pair, the first pair of a character winning and the NEC-selected rows (lead bytes ED and EE)
+// left out, which is how Windows and glibc's CP932 choose among a character's codes.
+const cp932 = (() => {
+  const decoder = new TextDecoder('shift_jis', { fatal: true });
+  const table = new Map();
+  const add = (bytes) => {
+    let text;
+    try {
+      text = decoder.decode(Uint8Array.from(bytes));
+    } catch {
+      return;
+    }
+    if (!table.has(text)) table.set(text, String.fromCharCode(...bytes));
+  };
+  for (let b = 0; b < 0x80; b++) add([b]);
+  for (let b = 0xa1; b <= 0xdf; b++) add([b]);
+  for (let lead = 0x81; lead <= 0xfc; lead++) {
+    if ((lead > 0x9f && lead < 0xe0) || lead === 0xed || lead === 0xee) continue;
+    for (let trail = 0x40; trail <= 0xfc; trail++) if (trail !== 0x7f) add([lead, trail]);
+  }
+  return table;
+})();
+
+// Text as CP932 bytes, one character per byte; a character CP932 lacks is a fault of the test.
+function encode(text) {
+  return [...text]
+    .map((ch) => {
+      const bytes = cp932.get(ch);
+      if (bytes === undefined) throw new Error(`no CP932 code for ${JSON.stringify(ch)}`);
+      return bytes;
+    })
+    .join('');
+}
+
+// The three tables of [score, name] as a desktop build writes them: CP932 names, CR LF.
+const desktopFile = (tables) =>
+  rules.rankingFile(tables.map((entries) => entries.map(([score, name]) => [score, encode(name)])));
+
+// --- the page ---
+
+// A folder of the test's own, removed with whatever is in it once body has run.
+async function withFolder(body) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quellmar-files.'));
+  try {
+    return await body(folder);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+const binary = (bytes) => Buffer.from(bytes).toString('latin1');
+
+const result = (page) =>
+  page.$eval(section, (s) => [s.dataset.result, s.querySelector('[role="status"]').textContent]);
+
+// Stores bytes (a binary string, or null for no file) and loads the page again, so that the
+// game starts with them as a player's earlier visit left them.
+async function startWith(page, bytes) {
+  await page.evaluate(
+    (k, v) => (v === null ? localStorage.removeItem(k) : localStorage.setItem(k, v)),
+    rankingKey,
+    bytes,
+  );
+  await page.reload({ waitUntil: 'load' });
+  await waitForState(page);
+}
+
+// The browser's downloads of the test's context, into a folder that each press names. press
+// clicks the download button; when a file is expected, it waits for that download to finish.
+// begun counts every download that started, wanted or not.
+async function downloads({ browser, context }) {
+  const session = await browser.target().createCDPSession();
+  const begun = [];
+  const finished = new Map();
+  const waiting = new Map();
+  session.on('Browser.downloadWillBegin', (e) => begun.push(e));
+  session.on('Browser.downloadProgress', (e) => {
+    if (e.state === 'inProgress') return;
+    finished.set(e.guid, e.state);
+    waiting.get(e.guid)?.(e.state);
+  });
+  const ended = (guid) =>
+    finished.has(guid)
+      ? Promise.resolve(finished.get(guid))
+      : new Promise((resolve) => waiting.set(guid, resolve));
+  return {
+    begun,
+    async press(page, folder, expectFile) {
+      await session.send('Browser.setDownloadBehavior', {
+        behavior: 'allow',
+        browserContextId: context.id,
+        downloadPath: folder,
+        eventsEnabled: true,
+      });
+      const before = begun.length;
+      await clickElement(page, saveButton);
+      if (!expectFile) return null;
+      if (begun.length === before) {
+        await new Promise((resolve) => session.once('Browser.downloadWillBegin', resolve));
+      }
+      const started = begun[before];
+      return { name: started.suggestedFilename, state: await ended(started.guid) };
+    },
+    close: () => session.detach().catch(() => {}),
+  };
+}
+
+// Puts a file from disk through the page's load button and the browser's file chooser, as a
+// player picks one; resolves to the section's result and status once the page has answered.
+async function upload(page, file) {
+  await page.$eval(section, (s) => delete s.dataset.result);
+  const [chooser] = await Promise.all([page.waitForFileChooser(), clickElement(page, loadButton)]);
+  await chooser.accept([file]);
+  await page.waitForFunction(
+    (s) => !['loading', undefined].includes(document.querySelector(s).dataset.result),
+    { polling: 'mutation' },
+    section,
+  );
+  return result(page);
+}
+
+// The high-score view of each level, as [rank, score, name] rows; the page is left on level 1.
+async function highScores(page, assert) {
+  const views = [];
+  for (const level of [1, 2, 3]) {
+    await choose(page, 'レベル', `レベル　${'１２３'[level - 1]}`);
+    await choose(page, 'ファイル', 'ハイスコア...');
+    assert.equal((await topDialog(page)).template, '138', `level ${level}: the high scores open`);
+    assert.equal(await page.$eval(`${entryDialog} [data-id="1001"]`, (g) => g.textContent.trim()),
+      `レベル ${level} のランキング`);
+    views.push(await rowsOf(page));
+    await press(page, 'Enter');
+  }
+  await choose(page, 'レベル', 'レベル　１');
+  return views;
+}
+
+const rowsOf = (page) =>
+  page.$$eval(`${entryDialog} [role="grid"] tbody tr`, (rows) =>
+    rows.map((r) => [...r.cells].map((c) => c.textContent)));
+
+// Plays level 1's board to its end; the entry dialog must be up then. line is the score line
+// as the game before left it. Resolves to the game as the rules saw it.
+async function playToEntry(page, assert, line = '') {
+  const game = await newGame(page, assert, 1, line);
+  await playToTheEnd(page, assert, game);
+  assert.equal((await topDialog(page)).template, '138', 'the score earns a place');
+  return game;
+}
+
+// The table with entries entered in the order given, as the game places them: after every
+// score at least as high.
+function entered(entries) {
+  const table = [];
+  for (const [score, name] of entries) {
+    const place = table.findIndex(([s]) => s < score);
+    table.splice(place < 0 ? table.length : place, 0, [score, name]);
+  }
+  return table;
+}
+
+// --- fixtures ---
+
+// A file of a desktop build: kanji, CP932's own rows (NEC's ①, IBM's 髙), half-width kana, an
+// empty name, a level with no entries.
+const fromDesktop = [
+  [
+    [98765, '山田太郎'],
+    [4321, '髙橋①'],
+    [16, 'ｸｴﾙﾏｰ'],
+  ],
+  [
+    [2500, '鈴木　花子'],
+    [36, ''],
+  ],
+  [],
+];
+const fromDesktopBytes = desktopFile(fromDesktop);
+const shownRows = (tables) =>
+  tables.map((entries) => entries.map(([score, name], i) => [String(i + 1), String(score), name]));
+
+// A ranking file padded with spaces to length bytes: the size alone decides about it.
+const padded = (length) => {
+  const head = desktopFile([[[7, 'パッド']], [], []]);
+  return head + ' '.repeat(length - head.length);
+};
+
+// --- the tests ---
+
+export const tests = [
+  {
+    name: 'the download button: nothing stored, files it cannot read, and the stored bytes exactly as ranking.txt',
+    async run(ctx) {
+      const { open, assert } = ctx;
+      const page = await open();
+      const browserDownloads = await downloads(ctx);
+      try {
+        await withFolder(async (root) => {
+          let every = '';
+          for (let b = 0; b < 256; b++) every += String.fromCharCode(b);
+          // A file expected last, so that a download which a refusal started by mistake
+          // shows up before it.
+          const cases = [
+            ['nothing stored', null, ['none', 'まだ保存されたランキングはありません。']],
+            ['a desktop build\'s file', fromDesktopBytes, ['saved', 'ranking.txt を保存しました。']],
+            ['a value that is no bytes', 'Level 1\r\n1\t5\t\u3042\r\n', ['unreadable', '保存されたランキングを読み出せません。']],
+            ['a file over the read limit', padded(readLimit + 1), ['unreadable', '保存されたランキングを読み出せません。']],
+            ['every byte value, the zero and CR LF included', every + '\r\n' + every, ['saved', 'ranking.txt を保存しました。']],
+            ['a file at the read limit', padded(readLimit), ['saved', 'ranking.txt を保存しました。']],
+          ];
+          let files = 0;
+          for (const [what, stored, said] of cases) {
+            await startWith(page, stored);
+            const folder = path.join(root, String(cases.findIndex(([w]) => w === what)));
+            fs.mkdirSync(folder);
+            const expectFile = said[0] === 'saved';
+            const got = await browserDownloads.press(page, folder, expectFile);
+            assert.deepEqual(await result(page), said, what);
+            if (expectFile) {
+              files++;
+              assert.deepEqual(got, { name: 'ranking.txt', state: 'completed' }, what);
+              assert.deepEqual(fs.readdirSync(folder), ['ranking.txt'], what);
+              const bytes = fs.readFileSync(path.join(folder, 'ranking.txt'));
+              assert.equal(bytes.length, stored.length, `${what}: the length`);
+              assert.ok(binary(bytes) === stored, `${what}: the bytes as stored`);
+            }
+            assert.equal(browserDownloads.begun.length, files, `${what}: the downloads begun so far`);
+            assert.equal(await storedFile(page), stored, `${what}: the download leaves the storage alone`);
+          }
+          for (const [i, [what, , [kind]]] of cases.entries()) {
+            if (kind !== 'saved') assert.deepEqual(fs.readdirSync(path.join(root, String(i))), [], `${what}: no file`);
+          }
+        });
+      } finally {
+        await browserDownloads.close();
+      }
+    },
+  },
+
+  {
+    name: 'loading a file: a desktop build\'s ranking.txt stored byte for byte and shown in the high scores; other files refused, the stored one kept',
+    async run({ open, assert }) {
+      const page = await open();
+      const earlier = desktopFile([[[300, '前の記録']], [], []]);
+      await startWith(page, earlier);
+      await withFolder(async (folder) => {
+        const png = await page.screenshot({ type: 'png' });
+        const refused = [
+          ['memo.txt', encode('買い物：牛乳\r\nレベル１\r\n')],
+          ['level4.txt', desktopFile([[], [], []]).replace(/Level \d/g, 'Level 4')],
+          ['board.png', binary(png)],
+          ['empty.txt', ''],
+          ['large.txt', padded(readLimit + 1)],
+          ['zero.txt', fromDesktopBytes.replace(encode('山田'), encode('山') + '\0' + encode('田'))],
+        ];
+        for (const [name, bytes] of refused) {
+          const file = path.join(folder, name);
+          fs.writeFileSync(file, Buffer.from(bytes, 'latin1'));
+          assert.deepEqual(await upload(page, file),
+            ['refused', `${name} は ranking.txt として読み込めません。${kept}`], name);
+          assert.ok((await storedFile(page)) === earlier, `${name}: the stored file is untouched`);
+        }
+        assert.deepEqual((await highScores(page, assert))[0], [['1', '300', '前の記録']],
+          'the high scores still show the earlier file');
+
+        const accepted = [
+          ['limit.txt', padded(readLimit)],
+          ['ranking.txt', fromDesktopBytes],
+        ];
+        for (const [name, bytes] of accepted) {
+          const file = path.join(folder, name);
+          fs.writeFileSync(file, Buffer.from(bytes, 'latin1'));
+          assert.deepEqual(await upload(page, file),
+            ['stored', `${name} を読み込みました。ハイスコアに表示されます。`], name);
+          const stored = await storedFile(page);
+          assert.equal(stored.length, bytes.length, `${name}: the length stored`);
+          assert.ok(stored === bytes, `${name}: stored byte for byte`);
+        }
+      });
+      assert.deepEqual(await highScores(page, assert), shownRows(fromDesktop));
+      await page.reload({ waitUntil: 'load' });
+      await waitForState(page);
+      assert.deepEqual(await highScores(page, assert), shownRows(fromDesktop), 'after a reload');
+      assert.equal(await storedFile(page), fromDesktopBytes, 'viewing the scores writes nothing');
+    },
+  },
+
+  {
+    name: 'a second tab holding the file\'s lock: the save waits for it, then holds that tab\'s entry and this one',
+    timeout: 120000,
+    async run(ctx) {
+      const { open, assert } = ctx;
+      const page = await open();
+      const game = await playToEntry(page, assert);
+      await page.keyboard.type('一番目');
+
+      const other = await open();
+      // As another game's save does: it takes the lock, then writes its own entry.
+      await other.evaluate((key) => new Promise((held) => {
+        navigator.locks.request(key, () => {
+          held();
+          return new Promise((release) => (window.releaseRanking = release));
+        });
+      }), rankingKey);
+      await page.keyboard.press('Enter');
+      await other.waitForFunction(async (key) => {
+        const { pending } = await navigator.locks.query();
+        return pending.some((l) => l.name === key);
+      }, { polling: 100, timeout: 20000 }, rankingKey);
+      const others = desktopFile([[[2147483647, '別のタブ']], [], []]);
+      await other.evaluate((k, v) => localStorage.setItem(k, v), rankingKey, others);
+      assert.equal(await storedFile(page), others, 'nothing is written while the other tab holds the lock');
+      assert.equal(await page.evaluate(() => document.documentElement.dataset.quellmar), 'busy',
+        'the game waits for the lock');
+
+      await other.evaluate(() => window.releaseRanking());
+      await waitForState(page);
+      await other.close();
+      await page.bringToFront();
+      assert.deepEqual(await topDialog(page), { template: '102', caption: 'Quellmar', role: 'dialog', count: 1 });
+      const both = desktopFile([entered([[2147483647, '別のタブ'], [game.score, '一番目']]), [], []]);
+      assert.equal(await storedFile(page), both, 'the saved file holds both entries');
+
+      // And the file as downloaded is that file.
+      const browserDownloads = await downloads(ctx);
+      try {
+        await withFolder(async (folder) => {
+          assert.deepEqual(await browserDownloads.press(page, folder, true), { name: 'ranking.txt', state: 'completed' });
+          assert.ok(binary(fs.readFileSync(path.join(folder, 'ranking.txt'))) === both, 'the download after a saved score');
+        });
+      } finally {
+        await browserDownloads.close();
+      }
+    },
+  },
+
+  {
+    name: 'a save into full storage: the message box, the stored file unchanged, and the entry saved with the next one once there is room',
+    timeout: 180000,
+    async run({ open, assert }) {
+      const page = await open();
+      const earlier = desktopFile([[], [[2500, '鈴木　花子']], []]);
+      await startWith(page, earlier);
+      const first = await playToEntry(page, assert);
+      await page.keyboard.type('満杯');
+      // The largest filler that fits leaves no room for a longer file.
+      const filler = await page.evaluate(() => {
+        const fits = (n) => {
+          try {
+            localStorage.setItem('filler', 'x'.repeat(n));
+            return true;
+          } catch {
+            return false;
+          }
+        };
+        let low = 0;
+        let high = 1 << 20;
+        for (; fits(high); high *= 2) low = high;
+        while (high - low > 1) {
+          const middle = Math.floor((low + high) / 2);
+          if (fits(middle)) low = middle;
+          else high = middle;
+        }
+        localStorage.setItem('filler', 'x'.repeat(low));
+        return low;
+      });
+      assert.ok(filler > 0, 'the filler takes the storage');
+      await press(page, 'Enter');
+      assert.deepEqual(await topDialog(page), { template: 'messagebox', caption: 'Quellmar', role: 'alertdialog', count: 2 });
+      assert.deepEqual(await page.$$eval('.messagebox p', (p) => p.map((l) => l.textContent)),
+        ['ランキングファイルが書き込めません:/quellmar/ranking.txt', 'ディスクの空き容量が足りません。']);
+      assert.ok((await storedFile(page)) === earlier, 'the stored file is unchanged');
+      await press(page, 'Enter');
+      assert.equal((await topDialog(page)).count, 1);
+
+      await page.evaluate(() => localStorage.removeItem('filler'));
+      const second = await playToEntry(page, assert, first.line);
+      const table = entered([[first.score, '満杯'], [second.score, '次']]);
+      const unsaved = entered([[first.score, '満杯']]);
+      assert.deepEqual(await rowsOf(page), shownRows([unsaved])[0], 'the entry not saved is still listed');
+      await page.keyboard.type('次');
+      await press(page, 'Enter');
+      assert.equal((await topDialog(page)).count, 1, 'no message this time');
+      assert.equal(await storedFile(page), desktopFile([table, [[2500, '鈴木　花子']], []]));
+      assert.equal(rules.blocksLeft(await board(page, 1, assert)), 240, 'a new board is dealt');
+      assert.equal(await textOf(page, '.dialog[data-template="102"] [data-id="1002"]'), second.line);
+    },
+  },
+];
