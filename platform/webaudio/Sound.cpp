@@ -15,22 +15,11 @@ namespace {
 // clang-format off
 EM_JS(void, quellmar_audio_start, (int rate), {
   const AudioContextType = window.AudioContext || window.webkitAudioContext;
-  if (!AudioContextType || Module.quellmarAudio) return;
-  let context;
-  try {
-    // At the tones' own rate, so that their samples reach the output without resampling.
-    context = new AudioContextType({latencyHint: "interactive", sampleRate: rate});
-  } catch (e) {
-    try {
-      context = new AudioContextType();
-    } catch (e2) {
-      return;
-    }
-  }
-  Module.quellmarAudio = context;
+  if (!AudioContextType || Module.quellmarAudioOpen) return;
   const gestures = ["pointerdown", "mousedown", "keydown", "touchend"];
+  let context = null;
   const resume = () => {
-    if (context.state !== "suspended") return;
+    if (!open() || context.state !== "suspended") return;
     // Kept, so that a tone of the press that resumes it waits for it.
     Module.quellmarAudioResuming = context.resume().catch(() => {});
   };
@@ -39,8 +28,31 @@ EM_JS(void, quellmar_audio_start, (int rate), {
     for (const type of gestures) window.removeEventListener(type, resume, true);
     context.removeEventListener("statechange", stop);
   };
+  // Creating a context takes the page several milliseconds (the output device is opened), so
+  // it is done after the first frame, or at the first gesture or tone if one comes sooner.
+  const open = () => {
+    if (context) return context;
+    // The smallest buffer the output allows: "interactive" leaves Chromium at its default one
+    // (10 ms here, against 3 ms), and every tone waits for its samples to be heard.
+    const options = {latencyHint: 0, sampleRate: rate};
+    try {
+      // At the tones' own rate, so that their samples reach the output without resampling.
+      context = new AudioContextType(options);
+    } catch (e) {
+      try {
+        context = new AudioContextType();
+      } catch (e2) {
+        Module.quellmarAudioOpen = () => null;
+        return null;
+      }
+    }
+    Module.quellmarAudio = context;
+    context.addEventListener("statechange", stop);
+    return context;
+  };
+  Module.quellmarAudioOpen = open;
   for (const type of gestures) window.addEventListener(type, resume, true);
-  context.addEventListener("statechange", stop);
+  requestAnimationFrame(() => setTimeout(open, 0));
 });
 // clang-format on
 
@@ -50,7 +62,7 @@ EM_JS(void, quellmar_audio_start, (int rate), {
 // this tone) is waited for a moment; one that no gesture has touched is not.
 // clang-format off
 EM_ASYNC_JS(int, quellmar_audio_play, (const float* samples, int count, int rate), {
-  const context = Module.quellmarAudio;
+  const context = Module.quellmarAudioOpen ? Module.quellmarAudioOpen() : null;
   if (!context || context.state === "closed") return 0;
   const wait = (ms) => new Promise((done) => setTimeout(done, ms));
   if (context.state !== "running") {
