@@ -181,7 +181,8 @@ Metainfo ReadMetainfo(const fs::path& path) {
   return found;
 }
 
-// The images of docs/ that the README shows, in their order.
+// The images of docs/ that the README shows, in their order; those of the web page, in
+// docs/web/, are no pictures of the installed game.
 std::vector<std::string> ReadmeScreenshots() {
   const std::string readme = ReadText(fs::path(QUELLMAR_SOURCE_DIR) / "README.md");
   std::vector<std::string> found;
@@ -189,7 +190,8 @@ std::vector<std::string> ReadmeScreenshots() {
   for (std::size_t at = readme.find(mark); at != std::string::npos;
        at = readme.find(mark, at + 1)) {
     const std::size_t from = at + mark.size();
-    found.push_back(readme.substr(from, readme.find(')', from) - from));
+    const std::string name = readme.substr(from, readme.find(')', from) - from);
+    if (name.find('/') == std::string::npos) found.push_back(name);
   }
   return found;
 }
