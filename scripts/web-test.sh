@@ -31,7 +31,9 @@ if [ -z "${npm_config_cache:-}" ] && ! { [ -n "${HOME:-}" ] && [ -w "$HOME" ]; }
   export npm_config_cache="$work/npm-cache"
 fi
 (cd tests/browser && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
-QUELLMAR_WEB_PAGE="$site" node tests/browser/run.mjs || status=1
+# The back end's contract suite runs in its own page, built beside the game's by the build above.
+QUELLMAR_WEB_PAGE="$site" QUELLMAR_WEB_CONFORMANCE="$build/tests/conformance/page" \
+  node tests/browser/run.mjs || status=1
 
 if [ "${QUELLMAR_WEB_BENCH:-0}" = 1 ]; then
   QUELLMAR_WEB_PAGE="$site" node bench/web/bench.mjs || status=1

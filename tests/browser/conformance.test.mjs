@@ -1,0 +1,53 @@
+// The back end's contract suite (tests/conformance/ContractTest.cpp over WebHarness.cpp),
+// built with Emscripten and run in the page's own back end, once at each device pixel ratio:
+// passes when GoogleTest ends with status 0 having run and passed every case it found, and
+// fails with GoogleTest's output otherwise. The suite's page is page/ of its build folder
+// (build/web/tests/conformance/page beside build/web/page, or $QUELLMAR_WEB_CONFORMANCE).
+import fs from 'node:fs';
+import path from 'node:path';
+import { openPage, pageFolder, serve } from './harness.mjs';
+
+function suiteFolder() {
+  return path.resolve(process.env.QUELLMAR_WEB_CONFORMANCE ||
+                      path.join(pageFolder(), '..', 'tests', 'conformance', 'page'));
+}
+
+// What the suite's run left in the page's storage under its folders.
+const leftInStorage = () =>
+  Object.keys(localStorage).filter((key) => key.startsWith('quellmar:/conformance-'));
+
+async function runSuite(ctx, dpr) {
+  const { assert } = ctx;
+  const folder = suiteFolder();
+  assert.ok(fs.existsSync(path.join(folder, 'conformance_web_tests.js')),
+            `no contract suite in ${folder}: build it with cmake --build build/web`);
+  const server = await serve({ '/': folder });
+  try {
+    const page = await openPage(ctx.context, `${server.url}/index.html`, { dpr, wait: false });
+    try {
+      await page.waitForFunction(() => window.conformance.status !== null,
+                                 { timeout: 60000, polling: 100 })
+        .catch(() => {});
+      const { lines, status } = await page.evaluate(() => window.conformance);
+      const output = `GoogleTest's output:\n${lines.join('\n')}`;
+      assert.equal(status, 0, `the suite ended with ${status ?? 'no status in 60 s'}\n${output}`);
+      const ran = lines.map((l) => /^\[==========\] (\d+) tests? from .* ran\./.exec(l)).find(Boolean);
+      const passed = lines.map((l) => /^\[  PASSED  \] (\d+) tests?\./.exec(l)).find(Boolean);
+      assert.ok(ran && Number(ran[1]) > 0, `no case ran\n${output}`);
+      assert.equal(passed?.[1], ran[1], `not every case passed\n${output}`);
+      // exit() ends the program by throwing Emscripten's ExitStatus, which nothing catches after
+      // a sleep: that one is the end, not a problem.
+      assert.deepEqual(page.problems.filter((p) => p !== 'uncaught: ExitStatus'), [], output);
+      assert.deepEqual(await page.evaluate(leftInStorage), [], 'the suite left its files behind');
+    } finally {
+      await page.close().catch(() => {});
+    }
+  } finally {
+    await server.close();
+  }
+}
+
+export const tests = [
+  { name: 'the back end contract at devicePixelRatio 1', timeout: 90000, run: (ctx) => runSuite(ctx, 1) },
+  { name: 'the back end contract at devicePixelRatio 2', timeout: 90000, run: (ctx) => runSuite(ctx, 2) },
+];
