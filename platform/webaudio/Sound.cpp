@@ -85,12 +85,16 @@ EM_ASYNC_JS(int, quellmar_audio_play, (const float* samples, int count, int rate
   const length = count / rate * 1000;
   const latency = (context.outputLatency || 0) * 1000;
   const start = context.currentTime;
+  const startedAt = performance.now();
   // When the buffer's last sample leaves the output, by the context's own clock of what it
-  // is playing now; ended plus the output's latency until the output has started playing.
+  // is playing now. Until the output has started playing (a context just opened reports 0
+  // there, and no latency yet), by the page's clock: no sample is heard before the tone's
+  // length has passed since it started, plus the output's latency.
   const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : {};
   const heardAt = stamp.contextTime > 0 && stamp.performanceTime > 0
-      ? stamp.performanceTime + (start + count / rate - stamp.contextTime) * 1000
-      : undefined;
+      ? Math.max(stamp.performanceTime + (start + count / rate - stamp.contextTime) * 1000,
+                 startedAt + length)
+      : startedAt + length + latency;
   const ended = await new Promise((done) => {
     // A context that stops rendering part-way (a lost device) never ends the buffer.
     const guard = setTimeout(() => done(false), 2 * length + latency + 250);
@@ -107,7 +111,7 @@ EM_ASYNC_JS(int, quellmar_audio_play, (const float* samples, int count, int rate
     }
     return 0;
   }
-  const rest = heardAt !== undefined ? heardAt - performance.now() : latency;
+  const rest = heardAt - performance.now();
   if (rest > 0) await wait(rest);
   source.disconnect();
   return 1;

@@ -16,14 +16,14 @@ function suiteFolder() {
 const leftInStorage = () =>
   Object.keys(localStorage).filter((key) => key.startsWith('quellmar:/conformance-'));
 
-async function runSuite(ctx, dpr) {
+async function runSuite(ctx, dpr, query = '') {
   const { assert } = ctx;
   const folder = suiteFolder();
   assert.ok(fs.existsSync(path.join(folder, 'conformance_web_tests.js')),
             `no contract suite in ${folder}: build it with cmake --build build/web`);
   const server = await serve({ '/': folder });
   try {
-    const page = await openPage(ctx.context, `${server.url}/index.html`, { dpr, wait: false });
+    const page = await openPage(ctx.context, `${server.url}/index.html${query}`, { dpr, wait: false });
     try {
       await page.waitForFunction(() => window.conformance.status !== null,
                                  { timeout: 60000, polling: 100 })
@@ -50,4 +50,7 @@ async function runSuite(ctx, dpr) {
 export const tests = [
   { name: 'the back end contract at devicePixelRatio 1', timeout: 90000, run: (ctx) => runSuite(ctx, 1) },
   { name: 'the back end contract at devicePixelRatio 2', timeout: 90000, run: (ctx) => runSuite(ctx, 2) },
+  // Alone, the tone is the first of a fresh page, whose output has not started yet.
+  { name: 'the tone case alone, first after start-up', timeout: 90000,
+    run: (ctx) => runSuite(ctx, 1, '?--gtest_filter=Contract.ATone*') },
 ];
