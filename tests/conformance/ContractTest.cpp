@@ -179,7 +179,9 @@ TEST(Contract, ATonePlayedReturnsWithinItsLengthAndABound) {
   const auto took = std::chrono::steady_clock::now() - start;
   // A tone is not heard before it has played to its end: the first one after StartSound too,
   // while the output is still starting.
-  if (heard) EXPECT_GE(took, std::chrono::milliseconds(30));
+  if (heard) {
+    EXPECT_GE(took, std::chrono::milliseconds(30));
+  }
   // The bound is the back ends' own wait for an output that does not answer, with room.
   EXPECT_LT(took, std::chrono::milliseconds(30) + std::chrono::seconds(5));
 }
