@@ -186,5 +186,7 @@ int main() {
     std::printf("    {0x%04X, 0x%X},\n", static_cast<unsigned>(c), code);
   }
   std::printf("};\n\n}  // namespace platform::cp932\n");
+  iconv_close(encoder);
+  iconv_close(decoder);
   return 0;
 }
