@@ -9,35 +9,14 @@
 
 #include "platform/Backend.h"
 #include "platform/Resources.h"
+#include "platform/Utf8.h"
 
 namespace {
 
-// The bytes of the well-formed UTF-8 character that text starts with, or 0 when its first
-// byte begins none (a stray or cut-off sequence, an overlong form, a surrogate, past U+10FFFF).
+// The bytes of the well-formed UTF-8 character that text starts with, or 0.
 std::size_t Utf8Length(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto b = static_cast<unsigned char>(text[k]);
-    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return 0;
-  }
-  return length;
+  char32_t c;
+  return platform::DecodeUtf8(text, c);
 }
 
 }  // namespace

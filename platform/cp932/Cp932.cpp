@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/Utf8.h"
 #include "platform/cp932/Cp932Table.h"
 
 namespace platform::cp932 {
@@ -36,39 +37,6 @@ std::size_t DecodeCp932(std::string_view in, char32_t& c) {
   return c == 0 ? 0 : 2;
 }
 
-// The same for UTF-8: the shortest form of a scalar value (no surrogate, at most U+10FFFF).
-std::size_t DecodeUtf8(std::string_view in, char32_t& c) {
-  const auto lead = static_cast<unsigned char>(in[0]);
-  std::size_t length;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead < 0x80) {
-    c = lead;
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    c = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    c = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (in.size() < length) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto b = static_cast<unsigned char>(in[k]);
-    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return 0;
-    c = c << 6 | (b & 0x3F);
-  }
-  return length;
-}
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
