@@ -194,6 +194,11 @@ class ControlBase : public NativeWindow {
 // What every dialog has in common: it is no button.
 class DialogBase : public NativeWindow {
  public:
+  // The frame that a back end drawing its own reports around the client area: a Windows
+  // dialog frame at 96 dpi, so that the board lies where it does there.
+  static constexpr int kBorder = 3;
+  static constexpr int kCaption = 22;
+
   int GetCheck() const override { return 0; }
   void SetCheck(int) override {}
 };

@@ -71,10 +71,6 @@ class ControlWindow : public ControlBase {
 // A running dialog: its frame, its client area and its controls.
 class DialogWindow : public DialogBase {
  public:
-  // The frame the layer reports around the client area, as a dialog frame on Windows.
-  static constexpr int kBorder = 3;
-  static constexpr int kCaption = 22;
-
   // Builds the widgets; null (with the reason on standard error) when the template names a
   // control that this back end cannot build.
   static std::unique_ptr<DialogWindow> Build(CDialog& dialog, const DialogTemplate& t, CWnd* owner);

@@ -86,10 +86,6 @@ class ControlWindow : public ControlBase, public ReportList, public EditBox {
 // A running dialog: its frame, menu bar, client area and controls.
 class DialogWindow : public DialogBase {
  public:
-  // The frame the layer reports around the client area, as a dialog frame on Windows (and
-  // as the Qt back end reports it, so the board lies where it does there).
-  static constexpr int kBorder = 3;
-  static constexpr int kCaption = 22;
   // The dialog's face before any paint, as the desktop build shows it.
   static constexpr COLORREF kFace = 0x00EFEFEF;
 
