@@ -166,9 +166,13 @@ async function benchClicks(browser, server, tones) {
       const handled = median(of.map((t) => t.handled - t.pressed));
       console.log(`click, tones ${kind} ms (${of.length} turns): press to handler ${ms(handled)}, to repainted board ${ms(repaint)}, to its frame ${ms(frame)} (medians)`);
       console.log(`click ratio, tones ${kind} ms: repaint ${(repaint / (kind + 3)).toFixed(2)} x (tones + 3 ms), frame ${(frame / (kind + 3)).toFixed(2)} x (goal <= 1)`);
-      // Each tone waits for its end to leave the output: the design's floor adds its latency.
-      const floor = kind + of[0].count * latency.output + 3;
-      console.log(`click ratio, tones ${kind} ms with ${of[0].count} x the output latency: repaint ${(repaint / floor).toFixed(2)} x (${floor.toFixed(1)} ms)`);
+      // Each tone waits for its end to leave the output: the design's floor adds its latency,
+      // which for a Web Audio context is the graph's (baseLatency) and the device's
+      // (outputLatency) one after the other.
+      for (const [name, l] of [['output latency', latency.output], ['base + output latency', latency.base + latency.output]]) {
+        const floor = kind + of[0].count * l + 3;
+        console.log(`click ratio, tones ${kind} ms with ${of[0].count} x the ${name}: repaint ${(repaint / floor).toFixed(2)} x (${floor.toFixed(1)} ms)`);
+      }
     }
     console.log(`audio output latency (${latency.own ? 'a context of the bench' : 'the game\'s context'}): base ${ms(latency.base)}, output ${ms(latency.output)}`);
   } finally {

@@ -85,6 +85,7 @@ EM_ASYNC_JS(int, quellmar_audio_play, (const float* samples, int count, int rate
   const length = count / rate * 1000;
   const latency = (context.outputLatency || 0) * 1000;
   const start = context.currentTime;
+  const end = start + count / rate;
   const startedAt = performance.now();
   // When the buffer's last sample leaves the output, by the context's own clock of what it
   // is playing now. Until the output has started playing (a context just opened reports 0
@@ -92,27 +93,45 @@ EM_ASYNC_JS(int, quellmar_audio_play, (const float* samples, int count, int rate
   // length has passed since it started, plus the output's latency.
   const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : {};
   const heardAt = stamp.contextTime > 0 && stamp.performanceTime > 0
-      ? Math.max(stamp.performanceTime + (start + count / rate - stamp.contextTime) * 1000,
-                 startedAt + length)
+      ? Math.max(stamp.performanceTime + (end - stamp.contextTime) * 1000, startedAt + length)
       : startedAt + length + latency;
-  const ended = await new Promise((done) => {
-    // A context that stops rendering part-way (a lost device) never ends the buffer.
+  // A context that stops rendering part-way (a lost device) never ends the buffer.
+  let ended = false;
+  const endedOrLost = new Promise((done) => {
     const guard = setTimeout(() => done(false), 2 * length + latency + 250);
     source.onended = () => {
       clearTimeout(guard);
+      ended = true;
       done(true);
     };
-    source.start(start);
   });
-  if (!ended) {
+  source.start(start);
+  // Woken by the clock rather than by the ended event, which reaches the page a task or more
+  // after the rendering thread passed the end. A timer fires whole milliseconds, early or
+  // late: it wakes the wait a millisecond short, and the last stretch passes in messages.
+  await new Promise((done) => {
+    const channel = new MessageChannel();
+    const check = () => {
+      if (performance.now() >= heardAt) {
+        channel.port1.close();
+        done();
+      } else {
+        channel.port2.postMessage(0);
+      }
+    };
+    channel.port1.onmessage = check;
+    const rest = heardAt - performance.now() - 1;
+    if (rest > 0) setTimeout(check, rest); else check();
+  });
+  // Heard, unless the rendering has not reached the buffer's end (a stalled output): then
+  // the ended event, or the guard, decides.
+  if (!ended && context.currentTime < end && !(await endedOrLost)) {
     try {
       source.stop();
     } catch (e) {
     }
     return 0;
   }
-  const rest = heardAt - performance.now();
-  if (rest > 0) await wait(rest);
   source.disconnect();
   return 1;
 });
