@@ -2,7 +2,9 @@
 // The web build's figures, as ratios to their goals, in headless Chromium (the browser tests'
 // launcher and server):
 //   first paint   navigation to the first painted board, against bare.html (the page's
-//                 stylesheet and fonts, one canvas rectangle), same run, medians of rounds
+//                 stylesheet and fonts, one canvas rectangle), same run, medians of rounds:
+//                 to the start of the first frame after the page first waits, and to that
+//                 frame's end, once the page has laid it out and painted it
 //   click         a real mouse press to the repainted board, against the tones the turn
 //                 plays (their lengths read from game/Turn.cpp) + 3 ms
 //   size          the page's files compressed (gzip -9, brotli 11), against 150 KB
@@ -40,8 +42,11 @@ function turnTones() {
   return { press: beeps[0], scoring: beeps[1] };
 }
 
-// In every page before its scripts: the time of the first frame after the page first waits
-// for the player (the game once its board is painted, bare.html once its rectangle is).
+// In every page before its scripts: the times of the first frame after the page first waits
+// for the player (the game once its board is painted, bare.html once its rectangle is), at
+// its start and at its end. A frame's callbacks run before its layout and paint, which a page
+// that measured its elements earlier has already paid; a message posted from there is
+// handled once the frame has been laid out and painted, so the end counts both for both pages.
 const firstPaintProbe = () => {
   // This runs before the document has its root element: the whole document is watched.
   const watch = new MutationObserver(() => {
@@ -54,7 +59,12 @@ const firstPaintProbe = () => {
     window.quellmarPaintedAtIdle = Boolean(p) && !(p[0] === p[1] && p[1] === p[2]);
     // The callback's own argument is the frame's start, which may precede the paint.
     requestAnimationFrame(() => {
-      window.quellmarFirstPaint = performance.now();
+      const start = performance.now();
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        window.quellmarFirstPaint = { start, end: performance.now() };
+      };
+      channel.port2.postMessage(0);
     });
   });
   watch.observe(document, { subtree: true, attributes: true, attributeFilter: ['data-quellmar'] });
@@ -79,6 +89,13 @@ async function firstPaint(browser, url) {
 async function benchFirstPaint(browser, server) {
   const game = [];
   const bare = [];
+  const report = (which) => {
+    const g = median(game.map((t) => t[which]));
+    const b = median(bare.map((t) => t[which]));
+    const list = (times) => times.map((t) => t[which].toFixed(0)).join(' ');
+    console.log(`first paint, frame ${which}: game ${ms(g)}, bare page ${ms(b)} (medians of ${rounds}; game ${list(game)}; bare ${list(bare)})`);
+    console.log(`first paint ratio, frame ${which}: ${(g / b).toFixed(2)} x the bare page (goal <= 1.2)`);
+  };
   const pages = [
     [`${server}/index.html`, game],
     [`${server}/bench/bare.html`, bare],
@@ -88,10 +105,8 @@ async function benchFirstPaint(browser, server) {
     // The order alternates, so neither page always goes first.
     for (const [url, times] of i % 2 ? [...pages].reverse() : pages) times.push(await firstPaint(browser, url));
   }
-  const g = median(game);
-  const b = median(bare);
-  console.log(`first paint: game ${ms(g)}, bare page ${ms(b)} (medians of ${rounds}; game ${game.map((t) => t.toFixed(0)).join(' ')}; bare ${bare.map((t) => t.toFixed(0)).join(' ')})`);
-  console.log(`first paint ratio: ${(g / b).toFixed(2)} x the bare page (goal <= 1.2)`);
+  report('start');
+  report('end');
 }
 
 // A press through the browser's mouse on the bottom-left block until `clicks` turns have

@@ -14,8 +14,8 @@ EM_ASYNC_JS(void, quellmar_next_event, (int* out), {
 EM_JS(void, quellmar_create_dialog, (int h, int t, const char* caption, int w, int ht, const char* font, int sys), {
   QuellmarUI.createDialog(h, t, UTF8ToString(caption), w, ht, UTF8ToString(font), sys !== 0);
 });
-EM_JS(void, quellmar_set_menu_bar, (int h, const char* titles), {
-  QuellmarUI.setMenuBar(h, UTF8ToString(titles));
+EM_JS(void, quellmar_set_menu_bar, (int h, const char* titles, int height), {
+  QuellmarUI.setMenuBar(h, UTF8ToString(titles), height);
 });
 EM_JS(int, quellmar_add_control, (int h, int kind, int id, int x, int y, int w, int ht, const char* text, int flags), {
   return QuellmarUI.addControl(h, kind, id, x, y, w, ht, UTF8ToString(text), flags);
@@ -35,9 +35,8 @@ EM_JS(int, quellmar_get_check, (int h, int index), { return QuellmarUI.getCheck(
 EM_JS(void, quellmar_set_check, (int h, int index, int on), { QuellmarUI.setCheck(h, index, on); });
 EM_JS(int, quellmar_enable, (int h, int index, int on), { return QuellmarUI.enable(h, index, on !== 0); });
 EM_JS(void, quellmar_focus, (int h, int index), { QuellmarUI.focus(h, index); });
-EM_JS(void, quellmar_show, (int h, int x, int y, int outermost), { QuellmarUI.show(h, x, y, outermost !== 0); });
+EM_JS(void, quellmar_show, (int h, int x, int y, int outerHeight), { QuellmarUI.show(h, x, y, outerHeight); });
 EM_JS(void, quellmar_destroy, (int h), { QuellmarUI.destroy(h); });
-EM_JS(int, quellmar_menu_bar_height, (int h), { return QuellmarUI.menuBarHeight(h); });
 EM_JS(int, quellmar_viewport, (int which), { return QuellmarUI.viewport()[which]; });
 EM_JS(void, quellmar_paint, (int h, const int* ops, int count, unsigned background), {
   QuellmarUI.paint(h, HEAP32.subarray(ops >> 2, (ops >> 2) + count), background);
@@ -87,8 +86,8 @@ void CreateDialog(int handle, int templateId, const std::string& caption, int wi
                          systemMenu ? 1 : 0);
 }
 
-void SetMenuBar(int handle, const std::string& titles) {
-  quellmar_set_menu_bar(handle, titles.c_str());
+void SetMenuBar(int handle, const std::string& titles, int height) {
+  quellmar_set_menu_bar(handle, titles.c_str(), height);
 }
 
 int AddControl(int handle, int kind, int id, int x, int y, int width, int height,
@@ -117,11 +116,8 @@ bool Enable(int handle, int index, bool enable) {
   return quellmar_enable(handle, index, enable ? 1 : 0) != 0;
 }
 void Focus(int handle, int index) { quellmar_focus(handle, index); }
-void Show(int handle, int x, int y, bool outermost) {
-  quellmar_show(handle, x, y, outermost ? 1 : 0);
-}
+void Show(int handle, int x, int y, int outerHeight) { quellmar_show(handle, x, y, outerHeight); }
 void Destroy(int handle) { quellmar_destroy(handle); }
-int MenuBarHeight(int handle) { return quellmar_menu_bar_height(handle); }
 void Viewport(int& width, int& height) {
   width = quellmar_viewport(0);
   height = quellmar_viewport(1);

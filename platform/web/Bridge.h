@@ -45,7 +45,8 @@ enum ControlFlag : int { kTabStop = 1, kNewGroup = 2, kBorder = 4, kNoPrefix = 8
 
 void CreateDialog(int handle, int templateId, const std::string& caption, int width, int height,
                   const std::string& font, bool systemMenu);
-void SetMenuBar(int handle, const std::string& titles);
+// height: the bar's, its rule below included.
+void SetMenuBar(int handle, const std::string& titles, int height);
 int AddControl(int handle, int kind, int id, int x, int y, int width, int height,
                const std::string& text, int flags);
 void Label(int handle, int index, int by);
@@ -56,9 +57,9 @@ int GetCheck(int handle, int index);
 void SetCheck(int handle, int index, int check);
 bool Enable(int handle, int index, bool enable);
 void Focus(int handle, int index);
-void Show(int handle, int x, int y, bool outermost);
+// outerHeight: the outermost dialog's height, which the page keeps room for; 0 for others.
+void Show(int handle, int x, int y, int outerHeight);
 void Destroy(int handle);
-int MenuBarHeight(int handle);
 void Viewport(int& width, int& height);
 
 // ops: 1 x0 y0 x1 y1 pen brush (a rectangle), 2 (the background), 3 x y icon-bytes size.

@@ -12,6 +12,10 @@ namespace {
 
 std::map<int, DialogWindow*> running;  // by handle
 
+// The menu bar's height, its rule below included: given to the page rather than measured
+// there, since measuring it would lay the page out before its first frame.
+constexpr int kMenuBarHeight = 21;
+
 LPARAM PackPoint(int x, int y) {
   return static_cast<LPARAM>(static_cast<std::uint16_t>(x) |
                              (static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16));
@@ -69,8 +73,8 @@ std::unique_ptr<DialogWindow> DialogWindow::Build(CDialog& dlg, const DialogTemp
       if (!titles.empty()) titles += '\n';
       titles += item.text.ToUtf8();
     }
-    page::SetMenuBar(w->Handle(), titles);
-    w->barHeight_ = page::MenuBarHeight(w->Handle());
+    page::SetMenuBar(w->Handle(), titles, kMenuBarHeight);
+    w->barHeight_ = kMenuBarHeight;
   }
   if (sysMenu) {
     w->systemMenu_ = std::make_unique<CMenu>();
@@ -226,7 +230,7 @@ int DialogWindow::Run(bool focusFirstControl) {
   if (x < 0) x = 0;
   if (y < 0) y = 0;
   pos_ = {x, y};
-  page::Show(Handle(), x, y, running.size() == 1);
+  page::Show(Handle(), x, y, running.size() == 1 ? own.Height() : 0);
   shown_ = true;
   if (pendingFocus_ >= 0) {
     page::Focus(Handle(), pendingFocus_);

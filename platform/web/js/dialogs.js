@@ -51,15 +51,13 @@
     return 1;
   }
 
-  function show(handle, x, y, outermost) {
+  // outerHeight: the outermost dialog's, for the room the page keeps below it; 0 for others.
+  function show(handle, x, y, outerHeight) {
     var w = windows.get(handle);
     w.el.style.left = x + 'px';
     w.el.style.top = y + 'px';
     w.el.style.visibility = '';
-    if (outermost) {
-      var d = desktop();
-      d.style.minHeight = (y + w.el.offsetHeight + 8) + 'px';
-    }
+    if (outerHeight > 0) desktop().style.minHeight = (y + outerHeight + 8) + 'px';
     coverTop();
     stack.push(handle);
     restack();
@@ -80,12 +78,6 @@
       var f = t.lastFocus;
       if (f && t.el.contains(f)) f.focus(); else ui.focus(top(), -1);
     }
-  }
-
-  // The frame's size around a client area: title bar and borders, and the menu bar.
-  function menuBarHeight(handle) {
-    var w = windows.get(handle);
-    return w && w.menubar ? w.menubar.offsetHeight : 0;
   }
 
 
@@ -184,7 +176,6 @@
   ui.createDialog = createDialog;
   ui.show = show;
   ui.destroy = destroy;
-  ui.menuBarHeight = menuBarHeight;
   ui.keydown = keydown;
   ui.ended = ended;
 })(QuellmarUI);

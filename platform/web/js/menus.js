@@ -4,10 +4,11 @@
   var push = ui.push, next = ui.next, plain = ui.plain, make = ui.make, windows = ui.windows,
       COMMAND = ui.COMMAND, SYSCOMMAND = ui.SYSCOMMAND, MENU = ui.MENU;
 
-  function setMenuBar(handle, titles) {
+  function setMenuBar(handle, titles, height) {
     var w = windows.get(handle);
     var bar = document.createElement('div');
     bar.className = 'menubar';
+    bar.style.height = height + 'px';
     bar.setAttribute('role', 'menubar');
     bar.setAttribute('aria-label', 'メニュー');
     titles.split('\n').forEach(function (title, index) {
