@@ -175,6 +175,7 @@ EMSCRIPTEN_KEEPALIVE int quellmar_ranking_file_store() {
   if (!LoadsAsRankingFile(bytes)) return 1;
   switch (platform::ReplaceFileContents(RankingPath(), bytes)) {
     case platform::FileError::None:
+      RankingStore::PlayerReplacedFile(CString(RankingPath()));
       return 0;
     case platform::FileError::NoSpace:
       return 2;

@@ -1,5 +1,6 @@
 #include "ranking/RankingStore.h"
 
+#include <map>
 #include <string_view>
 
 #include "platform/ToneAndMessageBox.h"
@@ -34,6 +35,12 @@ CString ReasonText(platform::FileError error) {
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
+// How often the player has replaced each file, by path.
+std::map<std::string, unsigned>& PlayerReplacements() {
+  static std::map<std::string, unsigned> replacements;
+  return replacements;
+}
+
 }  // namespace
 
 void RankingStore::FindRankingFile(const CString& exePath) {
@@ -62,8 +69,18 @@ void RankingStore::LoadRanking() {
   }
   ReadRankingTables(file.bytes, rankings);
   // Once set it stays: what could not be read once would be lost with the rest of the file.
-  rankingUnreadable |= file.state == platform::FileContents::State::Failed;
+  // Only a file that the player has put in its place since then ends it.
+  const auto counted = PlayerReplacements().find(rankingPath.bytes());
+  const unsigned replaced = counted == PlayerReplacements().end() ? 0 : counted->second;
+  if (file.state == platform::FileContents::State::Failed) {
+    rankingUnreadable = true;
+    replacedWhenUnreadable = replaced;
+  } else if (rankingUnreadable && replaced != replacedWhenUnreadable) {
+    rankingUnreadable = false;
+  }
 }
+
+void RankingStore::PlayerReplacedFile(const CString& path) { ++PlayerReplacements()[path.bytes()]; }
 
 void RankingStore::ReloadRanking() {
   // With no file to read, the tables in memory are the only ones, entries not saved included.

@@ -42,6 +42,10 @@ class RankingStore {
   // Under the file's lock: reads the tables again, finds the score's place in the fresh
   // table, inserts it and saves. A failed save is reported here and the entry kept.
   Entry EnterScore(int level, int score, const std::string& name);
+  // Tells every store that the file at path has been replaced whole by one the player chose
+  // (the page's load of a ranking.txt): nothing a store could not read is left in it, so a
+  // store that reads it whole again may save over it.
+  static void PlayerReplacedFile(const CString& path);
 
   LevelRanking rankings[kLevelCount];
   CString rankingPath;
@@ -49,8 +53,10 @@ class RankingStore {
   CString besideRankingPath;
   CString userRankingPath;
   // Set when a ranking.txt was there but could not be read whole, so that no save of this
-  // run replaces what it holds.
+  // run replaces what it holds, unless the player replaces that file.
   bool rankingUnreadable = false;
+  // PlayerReplacedFile's count for rankingPath when rankingUnreadable was set.
+  unsigned replacedWhenUnreadable = 0;
   // Entries whose save failed, put into every fresh read until a save takes them.
   struct UnsavedEntry {
     int level;

@@ -419,4 +419,36 @@ export const tests = [
       assert.equal(await textOf(page, '.dialog[data-template="102"] [data-id="1002"]'), second.line);
     },
   },
+
+  {
+    name: 'a stored file unreadable at start-up: the save refused, the file untouched; once the player loads a file in its place, the next save holds it and both entries',
+    timeout: 180000,
+    async run({ open, assert }) {
+      const page = await open();
+      const unreadable = 'Level 1\r\n1\t5\t\u3042\r\n';
+      await startWith(page, unreadable);
+      const first = await playToEntry(page, assert);
+      await page.keyboard.type('読めず');
+      await press(page, 'Enter');
+      assert.deepEqual(await topDialog(page), { template: 'messagebox', caption: 'Quellmar', role: 'alertdialog', count: 2 });
+      assert.deepEqual(await page.$$eval('.messagebox p', (p) => p.map((l) => l.textContent)),
+        ['ランキングファイルが書き込めません:/quellmar/ranking.txt', '起動時に読み込めなかったため、上書きしません。']);
+      await press(page, 'Enter');
+      assert.ok((await storedFile(page)) === unreadable, 'the file it could not read is untouched');
+
+      const players = desktopFile([[[90000, '持ち込み']], [], []]);
+      await withFolder(async (folder) => {
+        const file = path.join(folder, 'ranking.txt');
+        fs.writeFileSync(file, Buffer.from(players, 'latin1'));
+        assert.deepEqual(await upload(page, file),
+          ['stored', 'ranking.txt を読み込みました。ハイスコアに表示されます。']);
+      });
+      const second = await playToEntry(page, assert, first.line);
+      await page.keyboard.type('読めた');
+      await press(page, 'Enter');
+      assert.equal((await topDialog(page)).count, 1, 'no message this time');
+      assert.equal(await storedFile(page),
+        desktopFile([entered([[90000, '持ち込み'], [first.score, '読めず'], [second.score, '読めた']]), [], []]));
+    },
+  },
 ];

@@ -349,6 +349,37 @@ TEST_F(RankingFile, HostileFilesAtLoad) {
   }
 }
 
+// A file unreadable at start-up that reads again later is still not saved over; one that the
+// player has put in its place since (the page's load of a ranking.txt) is, with the entry that
+// waited for a save.
+TEST_F(RankingFile, OnlyAFileThePlayerPutInPlaceEndsAnUnreadableStart) {
+  ASSERT_EQ(symlink("/proc/self/mem", path.c_str()), 0);  // an I/O error on read
+  store.LoadRanking();
+  ASSERT_TRUE(store.rankingUnreadable);
+
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  const std::string readable = "Level 1\r\n1\t700\tlater\r\n";
+  WriteFile(path, readable);
+  {
+    platform::Probe probe;
+    EXPECT_EQ(store.EnterScore(1, 300, "waited"), RankingStore::Entry::Entered);
+    EXPECT_EQ(probe.events, SaveFailureEvents(path, kUnreadable));
+    EXPECT_EQ(ReadFile(path), readable);
+  }
+
+  WriteFile(path, "Level 1\r\n1\t900\tplayer\r\n");
+  RankingStore::PlayerReplacedFile(CString(path));
+  {
+    platform::Probe probe;
+    EXPECT_EQ(store.EnterScore(1, 200, "after"), RankingStore::Entry::Entered);
+    EXPECT_TRUE(probe.events.empty());
+    RankingStore expected;
+    expected.rankings[0] = tables::Make({{900, "player"}, {300, "waited"}, {200, "after"}});
+    EXPECT_EQ(ReadFile(path), RankingFileBytes(expected.rankings));
+    EXPECT_FALSE(store.rankingUnreadable);
+  }
+}
+
 struct LoadCase {
   const char* what;
   std::string file;
