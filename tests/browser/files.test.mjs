@@ -368,6 +368,40 @@ export const tests = [
   },
 
   {
+    name: 'a second tab that keeps the file\'s lock: after 10 s the save gives up with its message, the file untouched and the entry still listed',
+    timeout: 120000,
+    async run({ open, assert }) {
+      const page = await open();
+      const earlier = desktopFile([[[300, '前の記録']], [], []]);
+      await startWith(page, earlier);
+      const game = await playToEntry(page, assert);
+      await page.keyboard.type('待ちきれず');
+      const other = await open();
+      await other.evaluate((key) => new Promise((held) => {
+        navigator.locks.request(key, () => {
+          held();
+          return new Promise((release) => (window.releaseRanking = release));
+        });
+      }), rankingKey);
+      const pressed = Date.now();
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('.messagebox', { timeout: 30000 });
+      const waited = Date.now() - pressed;
+      assert.ok(waited >= 9500 && waited < 20000, `the save waited ${waited} ms for the lock`);
+      assert.deepEqual(await topDialog(page), { template: 'messagebox', caption: 'Quellmar', role: 'alertdialog', count: 2 });
+      assert.deepEqual(await page.$$eval('.messagebox p', (p) => p.map((l) => l.textContent)),
+        ['ランキングファイルが書き込めません:/quellmar/ranking.txt', 'ほかのQuellmarが保存を終えません。']);
+      assert.ok((await storedFile(page)) === earlier, 'the stored file is unchanged');
+      await press(page, 'Enter');
+      await other.evaluate(() => window.releaseRanking());
+      await other.close();
+      await page.bringToFront();
+      assert.deepEqual((await highScores(page, assert))[0],
+        shownRows([entered([[300, '前の記録'], [game.score, '待ちきれず']])])[0], 'the entry is still listed');
+    },
+  },
+
+  {
     name: 'a save into full storage: the message box, the stored file unchanged, and the entry saved with the next one once there is room',
     timeout: 180000,
     async run({ open, assert }) {
