@@ -353,11 +353,11 @@ TEST_F(RankingFile, HostileFilesAtLoad) {
 // player has put in its place since (the page's load of a ranking.txt) is, with the entry that
 // waited for a save.
 TEST_F(RankingFile, OnlyAFileThePlayerPutInPlaceEndsAnUnreadableStart) {
-  ASSERT_EQ(symlink("/proc/self/mem", path.c_str()), 0);  // an I/O error on read
+  WriteFile(path, "Level 1\r\n1\t5\tA\r\n");
+  ASSERT_EQ(truncate(path.c_str(), off_t{2} << 20), 0);  // over the read limit
   store.LoadRanking();
   ASSERT_TRUE(store.rankingUnreadable);
 
-  ASSERT_EQ(unlink(path.c_str()), 0);
   const std::string readable = "Level 1\r\n1\t700\tlater\r\n";
   WriteFile(path, readable);
   {
