@@ -181,6 +181,18 @@ async function playToEntry(page, assert, line = '') {
   return game;
 }
 
+// Another tab of the page that holds the file's lock until window.releaseRanking() is called in it.
+async function holdingTheLock(open) {
+  const other = await open();
+  await other.evaluate((key) => new Promise((held) => {
+    navigator.locks.request(key, () => {
+      held();
+      return new Promise((release) => (window.releaseRanking = release));
+    });
+  }), rankingKey);
+  return other;
+}
+
 // The table with entries entered in the order given, as the game places them: after every
 // score at least as high.
 function entered(entries) {
@@ -327,14 +339,8 @@ export const tests = [
       const game = await playToEntry(page, assert);
       await page.keyboard.type('一番目');
 
-      const other = await open();
       // As another game's save does: it takes the lock, then writes its own entry.
-      await other.evaluate((key) => new Promise((held) => {
-        navigator.locks.request(key, () => {
-          held();
-          return new Promise((release) => (window.releaseRanking = release));
-        });
-      }), rankingKey);
+      const other = await holdingTheLock(open);
       await page.keyboard.press('Enter');
       await other.waitForFunction(async (key) => {
         const { pending } = await navigator.locks.query();
@@ -376,13 +382,7 @@ export const tests = [
       await startWith(page, earlier);
       const game = await playToEntry(page, assert);
       await page.keyboard.type('待ちきれず');
-      const other = await open();
-      await other.evaluate((key) => new Promise((held) => {
-        navigator.locks.request(key, () => {
-          held();
-          return new Promise((release) => (window.releaseRanking = release));
-        });
-      }), rankingKey);
+      const other = await holdingTheLock(open);
       const pressed = Date.now();
       await page.keyboard.press('Enter');
       await page.waitForSelector('.messagebox', { timeout: 30000 });
