@@ -37,7 +37,6 @@ std::size_t DecodeCp932(std::string_view in, char32_t& c) {
   return c == 0 ? 0 : 2;
 }
 
-
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);

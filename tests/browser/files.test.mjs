@@ -11,6 +11,7 @@ import {
   board,
   choose,
   clickElement,
+  expectMessageBox,
   newGame,
   playToTheEnd,
   press,
@@ -27,6 +28,8 @@ const loadButton = `${section} ::-p-aria([name="ranking.txt を読み込む"][ro
 const entryDialog = '.dialog[data-template="138"]';
 const readLimit = 1 << 20;
 const kept = '保存済みのランキングはそのままです。';
+// The lines of the message a failed save shows.
+const saveFailure = (reason) => ['ランキングファイルが書き込めません:/quellmar/ranking.txt', reason];
 
 // --- CP932 text ---
 
@@ -388,9 +391,7 @@ export const tests = [
       await page.waitForSelector('.messagebox', { timeout: 30000 });
       const waited = Date.now() - pressed;
       assert.ok(waited >= 9500 && waited < 20000, `the save waited ${waited} ms for the lock`);
-      assert.deepEqual(await topDialog(page), { template: 'messagebox', caption: 'Quellmar', role: 'alertdialog', count: 2 });
-      assert.deepEqual(await page.$$eval('.messagebox p', (p) => p.map((l) => l.textContent)),
-        ['ランキングファイルが書き込めません:/quellmar/ranking.txt', 'ほかのQuellmarが保存を終えません。']);
+      await expectMessageBox(page, assert, saveFailure('ほかのQuellmarが保存を終えません。'));
       assert.ok((await storedFile(page)) === earlier, 'the stored file is unchanged');
       await press(page, 'Enter');
       await other.evaluate(() => window.releaseRanking());
@@ -433,9 +434,7 @@ export const tests = [
       });
       assert.ok(filler > 0, 'the filler takes the storage');
       await press(page, 'Enter');
-      assert.deepEqual(await topDialog(page), { template: 'messagebox', caption: 'Quellmar', role: 'alertdialog', count: 2 });
-      assert.deepEqual(await page.$$eval('.messagebox p', (p) => p.map((l) => l.textContent)),
-        ['ランキングファイルが書き込めません:/quellmar/ranking.txt', 'ディスクの空き容量が足りません。']);
+      await expectMessageBox(page, assert, saveFailure('ディスクの空き容量が足りません。'));
       assert.ok((await storedFile(page)) === earlier, 'the stored file is unchanged');
       await press(page, 'Enter');
       assert.equal((await topDialog(page)).count, 1);
@@ -464,9 +463,7 @@ export const tests = [
       const first = await playToEntry(page, assert);
       await page.keyboard.type('読めず');
       await press(page, 'Enter');
-      assert.deepEqual(await topDialog(page), { template: 'messagebox', caption: 'Quellmar', role: 'alertdialog', count: 2 });
-      assert.deepEqual(await page.$$eval('.messagebox p', (p) => p.map((l) => l.textContent)),
-        ['ランキングファイルが書き込めません:/quellmar/ranking.txt', '起動時に読み込めなかったため、上書きしません。']);
+      await expectMessageBox(page, assert, saveFailure('起動時に読み込めなかったため、上書きしません。'));
       await press(page, 'Enter');
       assert.ok((await storedFile(page)) === unreadable, 'the file it could not read is untouched');
 

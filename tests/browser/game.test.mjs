@@ -10,6 +10,7 @@ import {
   scoreLine,
   boardDescription,
   topDialog,
+  expectMessageBox,
   clientOrigin,
   clickElement,
   press,
@@ -183,9 +184,7 @@ export const tests = [
       const game = await newGame(page, assert, 1);
       await playToTheEnd(page, assert, game);
       // Captioned with the program's name, the executable's.
-      assert.deepEqual(await topDialog(page), { template: 'messagebox', caption: 'Quellmar', role: 'alertdialog', count: 2 });
-      assert.deepEqual(await page.$$eval('.messagebox p', (p) => p.map((l) => l.textContent)),
-        [`完了。得点は ${game.score} 点でした。`]);
+      await expectMessageBox(page, assert, [`完了。得点は ${game.score} 点でした。`]);
       assert.deepEqual(await page.$$eval('.messagebox button.push', (b) => b.map((x) => x.textContent)), ['OK']);
       await press(page, 'Enter');
       assert.equal((await topDialog(page)).count, 1);

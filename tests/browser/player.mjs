@@ -115,6 +115,13 @@ export async function topDialog(page) {
   });
 }
 
+// Asserts that the innermost window is a message box of the game over its main dialog, with
+// these lines of text.
+export async function expectMessageBox(page, assert, lines) {
+  assert.deepEqual(await topDialog(page), { template: 'messagebox', caption: 'Quellmar', role: 'alertdialog', count: 2 });
+  assert.deepEqual(await page.$$eval('.messagebox p', (p) => p.map((l) => l.textContent)), lines);
+}
+
 // --- acting as the player ---
 
 export async function clientOrigin(page, dialog = main) {
