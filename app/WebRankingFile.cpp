@@ -2,8 +2,9 @@
 // as it is, and a file input that puts a player's ranking.txt (from a desktop build, say) in
 // its place when it loads as one. The script reaches the game's file through the functions
 // below; it calls them while the game may be asleep in a modal loop, so none of them waits for
-// anything. The lock of saves is taken around the store in the script instead, under the name
-// the web files give it, so a save of this tab or another never interleaves with a load.
+// anything. The lock of saves is taken around the store in the script instead, by the web
+// files' own way to it (Module.quellmarFileLock), so a save of this tab or another never
+// interleaves with a load.
 // Only the web build compiles it; the check of the game's sources against Windows reads it too.
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -99,17 +100,12 @@ EM_JS(void, quellmar_ranking_file_install, (), {
           return call("store");
         };
         let result;
-        const locks = typeof navigator !== "undefined" ? navigator.locks : undefined;
-        if (locks && typeof locks.request === "function") {
-          const key = "quellmar:" + UTF8ToString(call("path"));
-          const controller = new AbortController();
-          const timer = setTimeout(() => controller.abort(), 10000);
+        const lock = Module.quellmarFileLock;
+        if (lock) {
           try {
-            result = await locks.request(key, {signal: controller.signal}, store);
+            result = await lock(UTF8ToString(call("path")), store);
           } catch (e) {
             result = 5;
-          } finally {
-            clearTimeout(timer);
           }
         } else {
           result = store();

@@ -15,6 +15,8 @@ namespace platform {
 namespace {
 
 constexpr const char* kExecutableFolder = "/quellmar";
+// A file's storage key is this and its path; the key also names the file's lock.
+constexpr const char* kKeyPrefix = "quellmar:";
 // How long a lock held by another tab is waited for before the save gives up.
 constexpr int kLockWaitMilliseconds = 10000;
 
@@ -98,20 +100,41 @@ EM_JS(int, quellmar_storage_write, (const char* key, const char* bytes, int coun
 });
 // clang-format on
 
-// Waits for the lock named by the file's key, at most timeout milliseconds: a handle above 0
-// while it is held, 0 where the page has no Web Locks API (nothing to wait for), -1 when
-// another holder did not let it go in time.
+// Puts the page's one way to a file's lock on Module, for LockFile and for the page's own
+// ranking.txt controls: Module.quellmarFileLock(path, holder) waits for the lock named by the
+// file's key, at most wait milliseconds, then runs holder and keeps the lock until the promise
+// holder returns settles; it answers holder's result, and fails when another holder kept the
+// lock too long. None where the page has no Web Locks API: one tab alone, nothing to wait for.
 // clang-format off
-EM_ASYNC_JS(int, quellmar_lock_take, (const char* key, int timeout), {
+EM_JS(void, quellmar_lock_install, (const char* prefix, int wait), {
   const locks = typeof navigator !== "undefined" ? navigator.locks : undefined;
-  if (!locks || typeof locks.request !== "function") return 0;
+  if (!locks || typeof locks.request !== "function") return;
+  const keyPrefix = UTF8ToString(prefix);
+  Module.quellmarFileLock = (path, holder) => {
+    const controller = new AbortController();
+    const timer = setTimeout(() => controller.abort(), wait);
+    return locks.request(keyPrefix + path, {signal: controller.signal}, () => {
+      clearTimeout(timer);
+      return holder();
+    });
+  };
+});
+// clang-format on
+
+[[maybe_unused]] const bool lockInstalled =
+    (quellmar_lock_install(kKeyPrefix, kLockWaitMilliseconds), true);
+
+// Waits for the file's lock: a handle above 0 while it is held, 0 where the page has no Web
+// Locks API, -1 when another holder did not let it go in time.
+// clang-format off
+EM_ASYNC_JS(int, quellmar_lock_take, (const char* path), {
+  const lock = Module.quellmarFileLock;
+  if (!lock) return 0;
   const held = Module.quellmarHeldLocks || (Module.quellmarHeldLocks = new Map());
   const handle = (Module.quellmarNextLock = (Module.quellmarNextLock || 0) + 1);
-  const controller = new AbortController();
-  const timer = setTimeout(() => controller.abort(), timeout);
   try {
     await new Promise((granted, refused) => {
-      locks.request(UTF8ToString(key), {signal: controller.signal}, () => {
+      lock(UTF8ToString(path), () => {
         granted();
         // Held until FileLock::Release resolves this.
         return new Promise((release) => held.set(handle, release));
@@ -120,8 +143,6 @@ EM_ASYNC_JS(int, quellmar_lock_take, (const char* key, int timeout), {
     return handle;
   } catch (e) {
     return -1;
-  } finally {
-    clearTimeout(timer);
   }
 });
 // clang-format on
@@ -141,9 +162,7 @@ std::set<std::string>& Folders() {
   return folders;
 }
 
-// The storage's key of a file, which also names its lock. The page's ranking.txt controls
-// take the lock by this name too.
-std::string KeyOf(const std::string& path) { return "quellmar:" + path; }
+std::string KeyOf(const std::string& path) { return kKeyPrefix + path; }
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -190,7 +209,7 @@ void FileLock::Release() {
 FileError LockFile(const std::string& path, FileLock& lock) {
   lock.Release();
   if (!Folders().contains(FolderOf(path))) return FileError::NoFolder;
-  const int handle = quellmar_lock_take(KeyOf(path).c_str(), kLockWaitMilliseconds);
+  const int handle = quellmar_lock_take(path.c_str());
   if (handle < 0) return FileError::Busy;
   lock.handle_ = handle;
   return FileError::None;

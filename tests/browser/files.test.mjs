@@ -403,6 +403,31 @@ export const tests = [
   },
 
   {
+    name: 'a file loaded while another tab holds the file\'s lock: stored once that tab lets the lock go, never before',
+    async run({ open, assert }) {
+      const page = await open();
+      const earlier = desktopFile([[[300, '前の記録']], [], []]);
+      await startWith(page, earlier);
+      const other = await holdingTheLock(open);
+      await page.bringToFront();
+      await withFolder(async (folder) => {
+        const file = path.join(folder, 'ranking.txt');
+        fs.writeFileSync(file, Buffer.from(fromDesktopBytes, 'latin1'));
+        const loaded = upload(page, file);
+        await page.waitForFunction((s) => document.querySelector(s).dataset.result === 'loading',
+          { polling: 'mutation', timeout: 10000 }, section);
+        await new Promise((done) => setTimeout(done, 500));
+        assert.equal(await page.$eval(section, (s) => s.dataset.result), 'loading', 'the load waits for the lock');
+        assert.ok((await storedFile(page)) === earlier, 'nothing is stored while the other tab holds the lock');
+        await other.evaluate(() => window.releaseRanking());
+        assert.deepEqual(await loaded, ['stored', 'ranking.txt を読み込みました。ハイスコアに表示されます。']);
+      });
+      assert.ok((await storedFile(page)) === fromDesktopBytes, 'stored byte for byte');
+      await other.close();
+    },
+  },
+
+  {
     name: 'a save into full storage: the message box, the stored file unchanged, and the entry saved with the next one once there is room',
     timeout: 180000,
     async run({ open, assert }) {
