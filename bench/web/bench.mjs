@@ -115,6 +115,8 @@ async function benchFirstPaint(browser, server) {
 async function benchClicks(browser, server, tones) {
   const context = await browser.createBrowserContext();
   try {
+    // Not the tests' openPage: its watch of the page's console and responses adds about half a
+    // millisecond to each press.
     const page = await context.newPage();
     await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
     await page.goto(`${server}/index.html`, { waitUntil: 'load' });
