@@ -176,6 +176,5 @@
   ui.createDialog = createDialog;
   ui.show = show;
   ui.destroy = destroy;
-  ui.keydown = keydown;
   ui.ended = ended;
 })(QuellmarUI);
