@@ -5,7 +5,7 @@
 //                 the first frame after the page first waits and to that frame's end, once
 //                 the page has laid it out and painted it; two figures:
 //                 desktop  1024x768, CPU as it is, against bare.html (the page's stylesheet
-//                          and fonts, one canvas rectangle)
+//                          and fonts, one canvas rectangle); also against the floor page
 //                 phone    390x844 at DPR 3, mobile, touch, CPU slowed 4x, against a floor
 //                          page: the built site's own files and the game's elements with a
 //                          small wasm module of its own (floor.c) in place of the game's,
@@ -170,16 +170,25 @@ async function benchFirstPaint(browser, device, game, floor) {
     const f = median(times.floor.map((t) => t[at]));
     const list = (of) => of.map((t) => t[at].toFixed(0)).join(' ');
     console.log(`  frame ${at}: game ${ms(g)}, ${floorName} ${ms(f)} (medians of ${rounds}; game ${list(times.game)}; ${floorName} ${list(times.floor)})`);
-    console.log(`  first paint ratio (${device.touch ? 'phone, CPU 4x' : 'desktop'}), frame ${at}: ${(g / f).toFixed(2)} x ${floorName} (goal <= 1.2)`);
+    console.log(`  first paint ratio (${device.touch ? 'phone, CPU 4x' : 'desktop'}, against ${floorName}), frame ${at}: ${(g / f).toFixed(2)} x ${floorName} (goal <= 1.2)`);
   }
 }
 
-// The floor page of the phone's figure, in a temporary folder (removed at exit): a copy of
-// the built site (its index.html, its stylesheet, whatever loader its head names) with
-// floor.c built by Emscripten as its Quellmar.js + Quellmar.wasm. The game's elements are
-// taken from the game itself on the same screen, so that the floor lays out and draws what
-// the game does apart from the program: they go into the floor's Quellmar.js as a pre-js.
-async function makeFloor(browser, site, server, device) {
+// The floor pages, one per screen, in a temporary folder (removed at exit): copies of the
+// built site (its index.html, its stylesheet, whatever loader its head names) with floor.c
+// built by Emscripten as their Quellmar.js + Quellmar.wasm. The game's elements, as the game
+// has made them on that screen (its canvas's backing store too), go into the floor's
+// Quellmar.js as a pre-js, so that the floor lays out and draws what the game does apart
+// from the program.
+function floorFolder() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quellmar-floor.'));
+  process.once('exit', () => fs.rmSync(folder, { recursive: true, force: true }));
+  return folder;
+}
+
+const floorPath = (device) => `/${device.touch ? 'phone' : 'desktop'}/index.html`;
+
+async function makeFloor(browser, site, server, device, folder) {
   const context = await browser.createBrowserContext();
   let taken;
   try {
@@ -197,11 +206,9 @@ async function makeFloor(browser, site, server, device) {
   } finally {
     await context.close();
   }
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quellmar-floor.'));
-  process.once('exit', () => fs.rmSync(folder, { recursive: true, force: true }));
-  const page = path.join(folder, 'page');
+  const page = path.join(folder, device.touch ? 'phone' : 'desktop');
   fs.cpSync(site, page, { recursive: true, filter: (from) => !/^Quellmar\.(js|wasm)$/.test(path.basename(from)) });
-  const pre = path.join(folder, 'pre.js');
+  const pre = `${page}.pre.js`;
   fs.writeFileSync(pre, `Module.quellmarFloorBackground = ${taken.background};
 ${JSON.stringify(taken.parts)}.forEach(function (part) { document.getElementById(part[0]).outerHTML = part[1]; });
 `);
@@ -461,11 +468,18 @@ async function main() {
   const chromium = await launch();
   let floorServer;
   try {
-    const floor = await makeFloor(chromium.browser, folder, server.url, phone);
-    floorServer = await serve({ '/': floor });
-    await checkFloor(chromium.browser, `${floorServer.url}/index.html`, phone);
+    const floors = floorFolder();
+    const mounts = {};
+    for (const device of [phone, desktop]) {
+      const floor = await makeFloor(chromium.browser, folder, server.url, device, floors);
+      mounts[`/${path.basename(floor)}/`] = floor;
+    }
+    floorServer = await serve(mounts);
+    for (const device of [phone, desktop]) await checkFloor(chromium.browser, `${floorServer.url}${floorPath(device)}`, device);
     await benchFirstPaint(chromium.browser, desktop, `${server.url}/index.html`, `${server.url}/bench/bare.html`);
-    await benchFirstPaint(chromium.browser, slowPhone, `${server.url}/index.html`, `${floorServer.url}/index.html`);
+    await benchFirstPaint(chromium.browser, slowPhone, `${server.url}/index.html`, `${floorServer.url}${floorPath(phone)}`);
+    // A floor of the same kind on the desktop, beside bare.html: how far apart the two are.
+    await benchFirstPaint(chromium.browser, desktop, `${server.url}/index.html`, `${floorServer.url}${floorPath(desktop)}`);
     await benchOffline(chromium.browser, folder, slowPhone);
     await benchPresses(chromium.browser, server.url, tones, desktop);
     await benchPresses(chromium.browser, server.url, tones, phone);

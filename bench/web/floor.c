@@ -7,25 +7,31 @@
 
 // The level-1 board in client pixels: 20 columns and 12 rows of 25-pixel blocks, the bottom
 // row's lower edge at y 342, the first column at x 26, in a 560 x 396 client.
-enum { kColumns = 20, kRows = 12, kCell = 25, kOriginX = 26, kOriginY = 342, kWidth = 560, kHeight = 396 };
+enum {
+  kColumns = 20,
+  kRows = 12,
+  kCell = 25,
+  kOriginX = 26,
+  kOriginY = 342,
+  kWidth = 560,
+  kHeight = 396
+};
 
 // The four fills as 0xBBGGRR, the outlines 10 darker in each component.
 static const unsigned kFills[4] = {0x9696FF, 0xFFFF64, 0x64FFFF, 0x64FF64};
 
+// clang-format off
 EM_JS(void, floor_paint, (const int* ops, int count, int width, int height), {
+  // The canvas keeps the backing store the game gave it on this screen.
   var canvas = document.querySelector('.dialog[data-template="102"] canvas.paint');
-  var dpr = window.devicePixelRatio || 1;
-  canvas.width = Math.round(width * dpr);
-  canvas.height = Math.round(height * dpr);
-  canvas.style.width = width + 'px';
-  canvas.style.height = height + 'px';
   var g = canvas.getContext('2d', {alpha: false});
   g.imageSmoothingEnabled = false;
-  var e = function(v) { return Math.round(v * dpr); };
+  var kx = canvas.width / width, ky = canvas.height / height;
   var css = function(c) { return 'rgb(' + (c & 255) + ',' + ((c >>> 8) & 255) + ',' + ((c >>> 16) & 255) + ')'; };
   var fill = function(x0, y0, x1, y1, c) {
     g.fillStyle = css(c);
-    g.fillRect(e(x0), e(y0), e(x1 + 1) - e(x0), e(y1 + 1) - e(y0));
+    var left = Math.round(x0 * kx), top = Math.round(y0 * ky);
+    g.fillRect(left, top, Math.round((x1 + 1) * kx) - left, Math.round((y1 + 1) * ky) - top);
   };
   fill(0, 0, width - 1, height - 1, Module.quellmarFloorBackground);
   var at = ops >> 2;
@@ -37,6 +43,7 @@ EM_JS(void, floor_paint, (const int* ops, int count, int width, int height), {
   document.documentElement.dataset.quellmar = 'idle';
 })
 // (EM_JS defines a function: a semicolon after it would be an empty declaration in C.)
+// clang-format on
 
 static int ops[kColumns * kRows * 6];
 
