@@ -403,8 +403,8 @@ async function benchOffline(browser, site, device) {
       await within(visit.page.evaluate(() => navigator.serviceWorker.ready.then(() => true)), 60000, 'the service worker ready');
       await visit.page.close();
       first.push(visit.times);
-      await within(server.close(), 30000, 'the server stopped');
       stopped = true;
+      await within(server.close(), 30000, 'the server stopped');
       let again;
       try {
         again = await firstPaintIn(context, url, device, true);
