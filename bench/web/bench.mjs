@@ -293,6 +293,15 @@ async function benchPresses(browser, server, tones, device) {
           kind: e.pointerType,
         };
       }, true);
+      // A finger's tap reaches a page that takes its presses at mousedown only after the
+      // finger is lifted: the release's and the mousedown's times say how much of a tap's
+      // time that is.
+      canvas.addEventListener('pointerup', (e) => {
+        if (turn && !turn.lifted) turn.lifted = e.timeStamp;
+      }, true);
+      canvas.addEventListener('mousedown', () => {
+        if (turn && !turn.mouse) turn.mouse = performance.now();
+      }, true);
       new MutationObserver(() => {
         if (!turn || turn.repainted) return;
         turn.repainted = performance.now();
@@ -357,7 +366,9 @@ async function benchPresses(browser, server, tones, device) {
       const repaint = median(of.map((t) => t.repainted - t.pressed));
       const frame = median(of.map((t) => t.frame - t.pressed));
       const handled = median(of.map((t) => t.handled - t.pressed));
-      console.log(`  ${label}, tones ${kind} ms (${of.length} turns): press to handler ${ms(handled)}, to repainted board ${ms(repaint)}, to its frame ${ms(frame)} (medians)`);
+      const lifted = median(of.map((t) => t.lifted - t.pressed));
+      const mouse = median(of.map((t) => (t.mouse ?? NaN) - t.pressed));
+      console.log(`  ${label}, tones ${kind} ms (${of.length} turns): press to handler ${ms(handled)}, to release ${ms(lifted)}, to mousedown ${ms(mouse)}, to repainted board ${ms(repaint)}, to its frame ${ms(frame)} (medians)`);
       console.log(`  ${label} ratio, tones ${kind} ms: repaint ${(repaint / (kind + 3)).toFixed(2)} x (tones + 3 ms), frame ${(frame / (kind + 3)).toFixed(2)} x`);
       // Each tone waits for its end to leave the output: the design's floor adds its latency,
       // which for a Web Audio context is the graph's (baseLatency) and the device's
