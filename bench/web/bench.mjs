@@ -3,14 +3,15 @@
 // launcher and server):
 //   first paint   navigation to the first painted board, medians of rounds, to the start of
 //                 the first frame after the page first waits and to that frame's end, once
-//                 the page has laid it out and painted it; two figures:
+//                 the page has laid it out and painted it, against a floor:
 //                 desktop  1024x768, CPU as it is, against bare.html (the page's stylesheet
-//                          and fonts, one canvas rectangle); also against the floor page
+//                          and fonts, one canvas rectangle), and against the desktop's floor
+//                          page as below
 //                 phone    390x844 at DPR 3, mobile, touch, CPU slowed 4x, against a floor
 //                          page: the built site's own files and the game's elements with a
 //                          small wasm module of its own (floor.c) in place of the game's,
 //                          loaded by the site's loader, painting the level-1 board's blocks
-//   offline       on the phone, a second visit served by the service worker with the server
+//   offline       on that phone, a second visit served by the service worker with the server
 //                 stopped, against the first visit
 //   click / tap   a real press to the repainted board, against the tones the turn plays
 //                 (their lengths read from game/Turn.cpp) + the output's latency + 3 ms:
