@@ -22,6 +22,7 @@
 //   node bench/web/bench.mjs [--rounds=N] [--clicks=N]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -385,6 +386,39 @@ async function benchPresses(browser, server, tones, device) {
   }
 }
 
+// The server in front of a served folder that can be stopped at once: a server that only
+// stops listening keeps the connections the browser holds open (some with no request yet),
+// and a connection kept would let the second visit reach the network. Every connection goes
+// through this relay, which ends them all.
+async function stoppable(server) {
+  const upstream = new URL(server.url);
+  const sockets = new Set();
+  const keep = (socket) => {
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+    socket.on('error', () => socket.destroy());
+  };
+  const relay = net.createServer((client) => {
+    const to = net.connect(Number(upstream.port), upstream.hostname);
+    keep(client);
+    keep(to);
+    client.pipe(to).pipe(client);
+  });
+  await new Promise((resolve, reject) => {
+    relay.once('error', reject);
+    relay.listen(0, '127.0.0.1', resolve);
+  });
+  return {
+    url: `http://127.0.0.1:${relay.address().port}`,
+    async stop() {
+      const closed = new Promise((done) => relay.close(() => done()));
+      for (const socket of sockets) socket.destroy();
+      await closed;
+      await server.close();
+    },
+  };
+}
+
 // A first visit with the server up, then, once its service worker is ready, a second visit
 // in the same browser context with the server stopped: each round on a server of its own
 // (a new origin, nothing kept from the round before).
@@ -393,7 +427,7 @@ async function benchOffline(browser, site, device) {
   const second = [];
   console.log(`offline on the ${device.name}: a second visit served by the service worker, the server stopped, against the first visit`);
   for (let i = 0; i < rounds; i++) {
-    const server = await serve({ '/': site });
+    const server = await stoppable(await serve({ '/': site }));
     let stopped = false;
     const context = await browser.createBrowserContext();
     try {
@@ -416,7 +450,7 @@ async function benchOffline(browser, site, device) {
       await visit.page.close();
       first.push(visit.times);
       stopped = true;
-      await within(server.close(), 30000, 'the server stopped');
+      await within(server.stop(), 30000, 'the server stopped');
       let again;
       try {
         again = await firstPaintIn(context, url, device, true);
@@ -430,7 +464,7 @@ async function benchOffline(browser, site, device) {
       second.push(again.times);
     } finally {
       await context.close();
-      if (!stopped) await server.close();
+      if (!stopped) await server.stop();
     }
   }
   for (const at of ['start', 'end']) {
