@@ -369,8 +369,10 @@ async function benchPresses(browser, server, tones, device) {
       const frame = median(of.map((t) => t.frame - t.pressed));
       const handled = median(of.map((t) => t.handled - t.pressed));
       const lifted = median(of.map((t) => t.lifted - t.pressed));
-      const mouse = median(of.map((t) => (t.mouse ?? NaN) - t.pressed));
-      console.log(`  ${label}, tones ${kind} ms (${of.length} turns): press to handler ${ms(handled)}, to release ${ms(lifted)}, to mousedown ${ms(mouse)}, to repainted board ${ms(repaint)}, to its frame ${ms(frame)} (medians)`);
+      // A page that takes a finger's press at pointerdown may cancel the mouse events after it.
+      const pressedByMouse = of.filter((t) => t.mouse !== undefined);
+      const mouse = pressedByMouse.length ? ms(median(pressedByMouse.map((t) => t.mouse - t.pressed))) : 'none';
+      console.log(`  ${label}, tones ${kind} ms (${of.length} turns): press to handler ${ms(handled)}, to release ${ms(lifted)}, to mousedown ${mouse}, to repainted board ${ms(repaint)}, to its frame ${ms(frame)} (medians)`);
       console.log(`  ${label} ratio, tones ${kind} ms: repaint ${(repaint / (kind + 3)).toFixed(2)} x (tones + 3 ms), frame ${(frame / (kind + 3)).toFixed(2)} x`);
       // Each tone waits for its end to leave the output: the design's floor adds its latency,
       // which for a Web Audio context is the graph's (baseLatency) and the device's
@@ -425,7 +427,7 @@ async function stoppable(server) {
 async function benchOffline(browser, site, device) {
   const first = [];
   const second = [];
-  console.log(`offline on the ${device.name}: a second visit served by the service worker, the server stopped, against the first visit`);
+  console.log(`offline on the ${device.name}: a second visit served by the service worker, the server stopped, against the first visit (goal <= 1)`);
   for (let i = 0; i < rounds; i++) {
     const server = await stoppable(await serve({ '/': site }));
     let stopped = false;
