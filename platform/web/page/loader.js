@@ -4,7 +4,10 @@
 // The program's code is fetched and compiled while the page and Quellmar.js load, not once
 // that script has run. Ahead of the style sheet, which a script after it would wait for.
 var Module = (function () {
-  var code = 'Quellmar.wasm';
+  // The build names this script loader.js?v=<build> and so each file it refers to; the wasm
+  // carries the same tag, which tells the service worker which build's file the page wants.
+  var script = document.currentScript;
+  var code = 'Quellmar.wasm' + (script ? new URL(script.src).search : '');
   var compile = function () {
     var response = fetch(code, {credentials: 'same-origin'});
     var bytes = function () {
@@ -31,3 +34,13 @@ var Module = (function () {
   return module;
 })();
 
+// The service worker keeps the site for playing offline. Registered once the page has loaded,
+// so that its copy of the files does not compete with the page's own first fetches. Browsers
+// offer it only to HTTPS and localhost.
+if ('serviceWorker' in navigator) {
+  window.addEventListener('load', function () {
+    navigator.serviceWorker.register('service-worker.js').catch(function (e) {
+      console.warn('Quellmar: no offline copy: ' + e);
+    });
+  });
+}
