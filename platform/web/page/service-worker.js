@@ -64,9 +64,11 @@ self.addEventListener('fetch', (event) => {
   event.respondWith((async () => (await caches.match(name, { cacheName })) || fetch(request))());
 });
 
+// Revalidated past the HTTP cache: an index.html kept there would name the files of an older
+// build that the host no longer has.
 async function page(request) {
   try {
-    return await fetch(request);
+    return await fetch(request, { cache: 'no-cache' });
   } catch (error) {
     const kept = await caches.match('index.html', { cacheName });
     if (kept) return kept;
