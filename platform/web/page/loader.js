@@ -34,13 +34,19 @@ var Module = (function () {
   return module;
 })();
 
-// The service worker keeps the site for playing offline. Registered once the page has loaded,
-// so that its copy of the files does not compete with the page's own first fetches. Browsers
-// offer it only to HTTPS and localhost.
+// The service worker keeps the site for playing offline. Registered once the game first waits
+// for the player (the page's data-quellmar leaves "busy"), so that the worker's copy of the
+// files does not compete with the start. Browsers offer it only to HTTPS and localhost.
 if ('serviceWorker' in navigator) {
-  window.addEventListener('load', function () {
-    navigator.serviceWorker.register('service-worker.js').catch(function (e) {
-      console.warn('Quellmar: no offline copy: ' + e);
+  (function () {
+    var root = document.documentElement;
+    var watch = new MutationObserver(function () {
+      if (root.dataset.quellmar === 'busy') return;
+      watch.disconnect();
+      navigator.serviceWorker.register('service-worker.js').catch(function (e) {
+        console.warn('Quellmar: no offline copy: ' + e);
+      });
     });
-  });
+    watch.observe(root, {attributes: true, attributeFilter: ['data-quellmar']});
+  })();
 }
