@@ -7,8 +7,8 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { execFileSync } from 'node:child_process';
-import { openPage, pageFolder, repoRoot, serve, waitForState } from './harness.mjs';
+import crypto from 'node:crypto';
+import { openPage, pageFolder, serve, waitForState } from './harness.mjs';
 import { newGame, playToTheEnd, press, storedFile, topDialog } from './player.mjs';
 import * as rules from './rules.mjs';
 
@@ -86,8 +86,27 @@ async function markBuild(page) {
 }
 const buildOf = (page) => page.evaluate(() => ({ js: window.quellmarBuild ?? null, wasm: window.wasmBuilds }));
 
+// A copy of the built site given another build's version, as scripts/web-version.py gives
+// one (the tests also run from a copy of this folder, without the repository): the files'
+// tags in index.html and the worker's version and sums.
+function versionCopy(folder) {
+  const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
+  const file = (name) => path.join(folder, name);
+  const names = fs.readdirSync(folder).filter((n) => n !== 'service-worker.js').sort();
+  const sums = Object.fromEntries(names.map((n) => [n, sha256(fs.readFileSync(file(n)))]));
+  const version = sha256(names.map((n) => `${n} ${sums[n]}\n`).join('')).slice(0, 16);
+  const page = fs.readFileSync(file('index.html'), 'utf8').replace(/\?v=[0-9a-f]+"/g, `?v=${version}"`);
+  fs.writeFileSync(file('index.html'), page);
+  sums['index.html'] = sha256(page);
+  const listing = names.map((n) => `\n  '${n}': '${sums[n]}',`).join('');
+  const worker = fs.readFileSync(file('service-worker.js'), 'utf8')
+    .replace(/^const version = '[0-9a-f]+';$/m, `const version = '${version}';`)
+    .replace(/^const files = \{[^}]*\};$/m, `const files = {${listing}\n};`);
+  fs.writeFileSync(file('service-worker.js'), worker);
+}
+
 // A copy of the built site marked as build mark: a line at the end of Quellmar.js and a
-// custom section at the end of the wasm, versioned again as the build does.
+// custom section at the end of the wasm, versioned again.
 function markedCopy(work, mark) {
   const folder = path.join(work, mark);
   fs.cpSync(pageFolder(), folder, { recursive: true });
@@ -96,7 +115,7 @@ function markedCopy(work, mark) {
   const payload = Buffer.concat([Buffer.from([name.length]), name, Buffer.from(mark)]);
   // Section id 0 (custom), its size as one LEB128 byte.
   fs.appendFileSync(path.join(folder, 'Quellmar.wasm'), Buffer.concat([Buffer.from([0, payload.length]), payload]));
-  execFileSync('python3', [path.join(repoRoot, 'scripts', 'web-version.py'), folder]);
+  versionCopy(folder);
   return folder;
 }
 
@@ -120,8 +139,9 @@ export const tests = [
     timeout: 240000,
     async run({ context, assert }) {
       const set = workerSet(pageFolder());
-      assert.ok(set.version && set.files.includes('Quellmar.wasm') && set.files.includes('index.html'),
-        `the built worker names its set: ${JSON.stringify(set)}`);
+      assert.match(set.version ?? '', /^[0-9a-f]{16}$/, 'the built worker\'s version');
+      assert.deepEqual(set.files, fs.readdirSync(pageFolder()).filter((n) => n !== 'service-worker.js').sort(),
+        'the worker keeps every file of the site');
       const server = await serve({ '/': pageFolder() });
       const url = `${server.url}/index.html`;
       let page;
@@ -139,7 +159,10 @@ export const tests = [
       const tables = await playAnEntry(page, assert, 'OFFLINE');
       await reload(page);
       assert.equal(await storedFile(page), rules.rankingFile(tables), 'the scores after another offline start');
-      assert.deepEqual(await page.evaluate(() => window.violations), []);
+      // The folder itself, where an installed app starts.
+      await page.goto(`${server.url}/`, { waitUntil: 'load' });
+      await waitForState(page);
+      assert.equal(await storedFile(page), rules.rankingFile(tables), 'the scores at the start URL, offline');
       assert.deepEqual(page.problems, [], 'what the page reported');
     },
   },
