@@ -42,26 +42,19 @@ async function waitForSet(page, assert, { version, files }) {
   assert.deepEqual(kept, files, `the set of ${version}`);
 }
 
-// The dealt board played to the name entry, the name typed and entered: the stored file as
-// the rules have it, from the tables before.
-async function playAnEntry(page, assert, name, before = [[], [], []]) {
+// The dealt board played to the name entry of an empty table, the name typed and entered:
+// the tables as stored.
+async function playAnEntry(page, assert, name) {
   const game = await newGame(page, assert, 1);
   await playToTheEnd(page, assert, game);
   assert.deepEqual(await topDialog(page), { template: '138', caption: 'ハイスコア', role: 'dialog', count: 2 });
   await page.keyboard.type(name);
   await press(page, 'Enter');
   assert.equal((await topDialog(page)).template, '102', 'back at the board after the entry');
-  const tables = before.map((t) => [...t]);
-  tables[0].push([game.score, name]);
-  tables[0].sort((a, b) => b[0] - a[0]);
+  const tables = [[[game.score, name]], [], []];
   const expected = rules.rankingFile(tables);
   assert.equal(await storedFile(page), expected, `ranking.txt after ${name}'s entry`);
   return tables;
-}
-
-// A server for the test alone; its origin comes back with the next server on the same port.
-async function reopen(port, folder, options = {}) {
-  return serve({ '/': folder }, { ...options, port });
 }
 
 async function reload(page) {
