@@ -1,7 +1,8 @@
 // Keeps the site's files as one set, so that the page starts and plays with no network, and a
-// new build replaces the whole set at once. The build (scripts/build-web.sh) writes the two
-// lines below: the build's version, computed from its files' contents, and each file with its
-// SHA-256. As it stands in the source tree the worker keeps nothing.
+// new build replaces the whole set at once. The build (scripts/web-version.py, run by
+// scripts/build-web.sh) writes the two lines below: the build's version, computed from its
+// files' contents, and each file with its SHA-256. As it stands in the source tree the
+// worker keeps nothing.
 const version = 'unbuilt';
 const files = {};
 
@@ -46,10 +47,12 @@ self.addEventListener('activate', (event) => {
 });
 
 // The page itself comes from the network first, so that a visit with the network plays the
-// build the host serves now, and from the set only without one. Its files then follow it: the
-// build tags each of them in index.html with its version (Quellmar.js?v=…, the loader the same
-// for the wasm), so a page of this build gets this set, and a page of another build (a newer
-// one served before its worker has installed) gets the network, never a mix of the two.
+// build the host serves now, and from the set only without one (from the set first, a new
+// build would reach the player only at the visit after the one that installed it). Its files
+// then follow it: the build tags each of them in index.html with its version
+// (Quellmar.js?v=…, the loader the same for the wasm), so a page of this build gets this set,
+// and a page of another build (a newer one served before its worker has installed) gets the
+// network, never a mix of the two.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   const url = new URL(request.url);
