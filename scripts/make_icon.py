@@ -4,8 +4,8 @@
 Writes Quellmar.ico (32x32 and 16x16, 8 bpp, for the window layer),
 windows/Quellmar.ico (16, 32 and 48 at 8 bpp, 256 as PNG, for the Windows
 executable: Explorer's large icons and the taskbar at 150 %) and
-desktop/icons/quellmar-N.png (RGBA, for the desktop's hicolor theme) into
-RESDIR, the repository's res/ unless given. Standard library only and
+desktop/icons/quellmar-N.png (RGBA, for the desktop's hicolor theme, and at
+192 and 512 for the web page's manifest and favicon) into RESDIR, the repository's res/ unless given. Standard library only and
 deterministic, so the committed files can be rebuilt byte for byte:
 
     python3 scripts/make_icon.py [RESDIR]
@@ -67,7 +67,7 @@ def small():
 
 
 def large(size):
-    """Four open steps; at 64, 128 and 256 the 32-pixel drawing enlarged exactly."""
+    """Four open steps; at 64, 128, 192, 256 and 512 the 32-pixel drawing enlarged exactly."""
     return draw(size, 4, size // 4, closed=False, line=max(1, size // 32))
 
 
@@ -109,6 +109,9 @@ def icon(sizes):
 
 
 THEME_SIZES = (16, 32, 48, 64, 128, 256)
+# The sizes a web app manifest names for the home screen and the splash screen; the page's
+# build copies them from desktop/icons/ into its site.
+WEB_SIZES = (192, 512)
 
 
 def rgba(rows):
@@ -156,7 +159,7 @@ def outputs(resdir):
     """(path, bytes) of every file the drawing makes."""
     files = [(os.path.join(resdir, 'Quellmar.ico'), icon((32, 16))),
              (os.path.join(resdir, 'windows', 'Quellmar.ico'), icon((16, 32, 48, 256)))]
-    for size in THEME_SIZES:
+    for size in THEME_SIZES + WEB_SIZES:
         files.append((os.path.join(resdir, 'desktop', 'icons', 'quellmar-%d.png' % size),
                       png(theme_rows(size))))
     return files

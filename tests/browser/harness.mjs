@@ -24,6 +24,7 @@ const types = {
   '.wasm': 'application/wasm',
   '.css': 'text/css; charset=utf-8',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
   '.svg': 'image/svg+xml',
   '.ico': 'image/vnd.microsoft.icon',
@@ -31,8 +32,11 @@ const types = {
 };
 
 // Serves each folder of mounts ({'/': folder, '/bench/': other}) under its prefix, longest
-// prefix first. Resolves to {url, close()} once it listens on a free port.
-export function serve(mounts) {
+// prefix first. Resolves to {url, close()} once it listens on a free port, or on port when
+// given (the same origin again after an earlier server closed). headers are added to every
+// answer (a Content-Security-Policy). close() also ends the browser's open connections, so
+// that a closed server answers nothing at all.
+export function serve(mounts, { port = 0, headers = {} } = {}) {
   const prefixes = Object.keys(mounts).sort((a, b) => b.length - a.length);
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
@@ -65,6 +69,7 @@ export function serve(mounts) {
         'Content-Type': types[path.extname(file).toLowerCase()] || 'application/octet-stream',
         'Content-Length': stat.size,
         'Cache-Control': 'no-store',
+        ...headers,
       });
       if (request.method === 'HEAD') response.end();
       else fs.createReadStream(file).pipe(response);
@@ -72,11 +77,13 @@ export function serve(mounts) {
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
+    server.listen(port, '127.0.0.1', () => {
       resolve({
-        url: `http://127.0.0.1:${port}`,
-        close: () => new Promise((done) => server.close(() => done())),
+        url: `http://127.0.0.1:${server.address().port}`,
+        close: () => new Promise((done) => {
+          server.close(() => done());
+          server.closeAllConnections();
+        }),
       });
     });
   });
@@ -151,9 +158,6 @@ export async function waitForState(page, states = ['idle'], timeout = 20000) {
   );
 }
 
-// The browser asks for an icon by itself; the page names none.
-const isIcon = (url) => Boolean(url) && new URL(url).pathname === '/favicon.ico';
-
 // Opens url in a new tab of context at the given devicePixelRatio, collecting what the page
 // reports as errors; resolves once the game waits for the player (unless wait is false).
 export async function openPage(context, url, { dpr = 1, width = 1024, height = 768, wait = true } = {}) {
@@ -162,7 +166,6 @@ export async function openPage(context, url, { dpr = 1, width = 1024, height = 7
   page.on('pageerror', (error) => page.problems.push(`uncaught: ${error.message}`));
   page.on('console', (message) => {
     const text = message.text();
-    if (isIcon(message.location()?.url)) return;
     // Emscripten reports an abort (a failed assertion, a trap) on the console.
     if (message.type() === 'error' || /Aborted\(|RuntimeError/.test(text)) {
       page.problems.push(`console.${message.type()}: ${text}`);
@@ -170,7 +173,6 @@ export async function openPage(context, url, { dpr = 1, width = 1024, height = 7
   });
   page.on('requestfailed', (request) => page.problems.push(`request failed: ${request.url()}`));
   page.on('response', (response) => {
-    if (isIcon(response.url())) return;
     if (response.status() >= 400) page.problems.push(`HTTP ${response.status()}: ${response.url()}`);
   });
   await page.setViewport({ width, height, deviceScaleFactor: dpr });
