@@ -119,7 +119,11 @@ async function screenAgainstCanvas(page, level) {
     // The blocks' area in the canvas's own pixels, which readBoard checks cell by cell.
     const ex = (v) => Math.round(left - x0 + v * scale * dpr);
     const ey = (v) => Math.round(top - y0 + v * scale * dpr);
-    const area = [ex(g.originX), ey(g.originY - rows * cell), ex(g.originX + columns * cell), ey(g.originY)];
+    // Less the last device column where the blocks reach the board frame's etched line (at
+    // level 1, the block's right edge is the line's left edge), which the browser draws over
+    // it at some scales.
+    const reach = g.originX + columns * cell === 526 && scale !== 1 ? 1 : 0;
+    const area = [ex(g.originX), ey(g.originY - rows * cell), ex(g.originX + columns * cell) - reach, ey(g.originY)];
     const own = canvas.getContext('2d').getImageData(area[0], area[1], area[2] - area[0], area[3] - area[1]).data;
     const seen = screen.getImageData(x0 + area[0], y0 + area[1], area[2] - area[0], area[3] - area[1]).data;
     const faults = [];
@@ -153,7 +157,7 @@ async function tap(page, x, y) {
 // A point of the page over the client pixel x, y of the main dialog: the middle of its device
 // pixels.
 const boardPoint = (page, x, y) =>
-  page.$eval(`${main} canvas.paint`, (c, x, y) => {
+  page.$eval(`${main} .client`, (c, x, y) => {
     const r = c.getBoundingClientRect();
     const scale = Number(document.getElementById('desktop').style.zoom) || 1;
     return [r.left + (x + 0.5) * scale, r.top + (y + 0.5) * scale];
@@ -322,9 +326,11 @@ export const tests = [
       const game = await playByTouch(page, assert);
       const turn = async (view) => {
         await emulate(page, view);
-        await page.waitForFunction(
-          (w, h) => document.documentElement.clientWidth === w && document.documentElement.clientHeight === h,
-          {}, view.width, view.height);
+        // Laid out again: the main dialog inside the new view (the assertions below say how).
+        await page.waitForFunction((main, w, h) => {
+          const r = document.querySelector(main).getBoundingClientRect();
+          return document.documentElement.clientWidth === w && r.right <= w + 0.01 && r.bottom <= h + 0.01;
+        }, {}, main, view.width, view.height);
         await waitForState(page);
       };
       await turn(landscape);
@@ -377,7 +383,12 @@ export const tests = [
       const by = [-30, 12];
       await touch(page, 'touchStart', [{ x, y }]);
       for (let i = 1; i <= 5; i++) await touch(page, 'touchMove', [{ x: x + (by[0] * i) / 5, y: y + (by[1] * i) / 5 }]);
-      await touch(page, 'touchEnd', []);
+      // The finger rests before it lifts, so the browser sees no fling (which would swallow the
+      // next tap).
+      const rest = { x: x + by[0], y: y + by[1] };
+      const now = Date.now() / 1000;
+      for (let i = 1; i <= 3; i++) await page.cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [rest], timestamp: now + i * 0.1 });
+      await page.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [], timestamp: now + 0.4 });
       await waitForState(page);
       const after = await geometry(page, help);
       const moved = [after.dialog.left - before.dialog.left, after.dialog.top - before.dialog.top];

@@ -91,10 +91,12 @@ var QuellmarUI = {openPopup: null, menuMode: null};
     close.disabled = !onClose;
     if (onClose) close.addEventListener('click', onClose);
     // The title bar drags the window about the page, as a window manager would, with a mouse,
-    // a pen or a finger, and never out of the view.
-    bar.addEventListener('pointerdown', function (e) {
-      if (e.button !== 0 || e.target === close || handle !== top()) return;
+    // a pen or a finger, and never out of the view. Told by where the pointer went down: under
+    // a zoom, Chromium gives a touch the target below the title bar's lower part.
+    el.addEventListener('pointerdown', function (e) {
+      if (e.button !== 0 || handle !== top() || !over(bar, e) || over(close, e)) return;
       e.preventDefault();
+      e.stopPropagation();
       var p = ui.logical(e.clientX, e.clientY);
       var x0 = p[0] - el.offsetLeft, y0 = p[1] - el.offsetTop;
       bar.setPointerCapture(e.pointerId);
@@ -115,11 +117,17 @@ var QuellmarUI = {openPopup: null, menuMode: null};
       bar.addEventListener('pointermove', move);
       bar.addEventListener('pointerup', up);
       bar.addEventListener('pointercancel', up);
-    });
+    }, true);
     return el;
   }
 
+  function over(target, e) {
+    var r = target.getBoundingClientRect();
+    return e.clientX >= r.left && e.clientX < r.right && e.clientY >= r.top && e.clientY < r.bottom;
+  }
+
   ui.state = state;
+  ui.over = over;
   ui.push = push;
   ui.next = next;
   ui.desktop = desktop;

@@ -21,7 +21,7 @@
     // the board takes no gesture of the browser's (pan, zoom, selection), so a slide of the
     // finger loses nothing.
     canvas.addEventListener('pointerdown', function (e) {
-      if (e.button !== 0) return;
+      if (e.button !== 0 || !ui.over(client, e)) return;
       e.preventDefault();
       var p = ui.canvasPoint(canvas, w, e.clientX, e.clientY);
       push(PRESS, handle, p[0], p[1]);
