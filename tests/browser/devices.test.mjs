@@ -306,6 +306,22 @@ export const tests = [
       await page.cdp.send('Input.insertText', { text: '😀' });
       assert.equal(await shown(), '山田太郎');
       await expectDialogInside(page, assert, 138, 'the name entry, typed into');
+      // An on-screen keyboard over the lower part of the view, as the browser reports one: the
+      // visual viewport shrinks (Chromium's emulation opens no keyboard, so its height is set
+      // here). The entry moves above it; the game stays where it was.
+      const before = await geometry(page);
+      const room = 330;
+      await page.evaluate((room) => {
+        Object.defineProperty(window.visualViewport, 'height', { configurable: true, get: () => room });
+        window.visualViewport.dispatchEvent(new Event('resize'));
+      }, room);
+      await page.waitForFunction((entry, room) => document.querySelector(entry).getBoundingClientRect().bottom <= room + 0.01,
+        { timeout: 10000 }, entry, room);
+      await waitForState(page);
+      const above = await geometry(page, entry);
+      assert.ok(within(above.dialog, [view.width, room]), `the entry ${JSON.stringify(above.dialog)} above the keyboard`);
+      assert.deepEqual((await geometry(page)).dialog, before.dialog, 'the game stays in place');
+      assert.equal(await shown(), '山田太郎', 'the name kept');
       await tapElement(page, `${entry} button[data-id="1"]`);
       await page.waitForFunction(() => document.querySelectorAll('.dialog').length === 1);
       await waitForState(page);
