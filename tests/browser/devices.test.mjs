@@ -120,8 +120,9 @@ async function screenAgainstCanvas(page, level) {
     const ex = (v) => Math.round(left - x0 + v * scale * dpr);
     const ey = (v) => Math.round(top - y0 + v * scale * dpr);
     // Less the last device column where the blocks reach the board frame's etched line (at
-    // level 1, the block's right edge is the line's left edge), which the browser draws over
-    // it at some scales.
+    // level 1 the blocks' right edge is the line's left edge): the browser lays that line on
+    // its own grid (whole CSS pixels in Chromium's emulation), so at some scales it covers the
+    // column.
     const reach = g.originX + columns * cell === 526 && scale !== 1 ? 1 : 0;
     const area = [ex(g.originX), ey(g.originY - rows * cell), ex(g.originX + columns * cell) - reach, ey(g.originY)];
     const own = canvas.getContext('2d').getImageData(area[0], area[1], area[2] - area[0], area[3] - area[1]).data;
