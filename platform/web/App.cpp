@@ -25,6 +25,11 @@ void RunLoop(Modal& modal) {
       DialogWindow::RepaintAll();
       continue;
     }
+    // A dialog the page moved (laid out again, or dragged): its place, whichever window it is.
+    if (e.kind == page::Event::Moved) {
+      if (DialogWindow* w = DialogWindow::Find(e.handle)) w->Dispatch(e);
+      continue;
+    }
     // Only the innermost window takes input: what the player did to one under it is dropped,
     // as a desktop's modal dialog disables its owner.
     if (e.handle != loops.back()->handle) continue;

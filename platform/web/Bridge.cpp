@@ -35,7 +35,9 @@ EM_JS(int, quellmar_get_check, (int h, int index), { return QuellmarUI.getCheck(
 EM_JS(void, quellmar_set_check, (int h, int index, int on), { QuellmarUI.setCheck(h, index, on); });
 EM_JS(int, quellmar_enable, (int h, int index, int on), { return QuellmarUI.enable(h, index, on !== 0); });
 EM_JS(void, quellmar_focus, (int h, int index), { QuellmarUI.focus(h, index); });
-EM_JS(void, quellmar_show, (int h, int x, int y, int outerHeight), { QuellmarUI.show(h, x, y, outerHeight); });
+EM_JS(int, quellmar_show, (int h, int x, int y, int w, int ht, int outermost), {
+  return QuellmarUI.show(h, x, y, w, ht, outermost !== 0);
+});
 EM_JS(void, quellmar_destroy, (int h), { QuellmarUI.destroy(h); });
 EM_JS(int, quellmar_viewport, (int which), { return QuellmarUI.viewport()[which]; });
 EM_JS(void, quellmar_paint, (int h, const int* ops, int count, unsigned background), {
@@ -116,7 +118,11 @@ bool Enable(int handle, int index, bool enable) {
   return quellmar_enable(handle, index, enable ? 1 : 0) != 0;
 }
 void Focus(int handle, int index) { quellmar_focus(handle, index); }
-void Show(int handle, int x, int y, int outerHeight) { quellmar_show(handle, x, y, outerHeight); }
+void Show(int handle, int& x, int& y, int width, int height, bool outermost) {
+  const int at = quellmar_show(handle, x, y, width, height, outermost ? 1 : 0);
+  x = static_cast<std::int16_t>(at & 0xFFFF);
+  y = at >> 16;
+}
 void Destroy(int handle) { quellmar_destroy(handle); }
 void Viewport(int& width, int& height) {
   width = quellmar_viewport(0);

@@ -57,8 +57,10 @@ int GetCheck(int handle, int index);
 void SetCheck(int handle, int index, int check);
 bool Enable(int handle, int index, bool enable);
 void Focus(int handle, int index);
-// outerHeight: the outermost dialog's height, which the page keeps room for; 0 for others.
-void Show(int handle, int x, int y, int outerHeight);
+// x, y: where the program would put the window, width x height its frame; the page puts it
+// where the player can see it (the outermost one where the page lays out the game) and says
+// where.
+void Show(int handle, int& x, int& y, int width, int height, bool outermost);
 void Destroy(int handle);
 void Viewport(int& width, int& height);
 

@@ -211,8 +211,8 @@ LRESULT DialogWindow::DefaultHandling(UINT message, WPARAM wParam, LPARAM) {
 
 int DialogWindow::Run(bool focusFirstControl) {
   if (modal_.ended) return modal_.result;
-  // Centred over its owner, kept inside the page; the outermost dialog at the page's top,
-  // centred across it.
+  // Centred over its owner, kept inside the page; the page itself places the outermost dialog
+  // (centred across the page at its top, or fitted to a small screen).
   int areaWidth = 0, areaHeight = 0;
   page::Viewport(areaWidth, areaHeight);
   const CRect own = WindowRect();
@@ -229,8 +229,8 @@ int DialogWindow::Run(bool focusFirstControl) {
   }
   if (x < 0) x = 0;
   if (y < 0) y = 0;
+  page::Show(Handle(), x, y, own.Width(), own.Height(), running.size() == 1);
   pos_ = {x, y};
-  page::Show(Handle(), x, y, running.size() == 1 ? own.Height() : 0);
   shown_ = true;
   if (pendingFocus_ >= 0) {
     page::Focus(Handle(), pendingFocus_);

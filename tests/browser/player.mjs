@@ -12,16 +12,37 @@ export const main = '.dialog[data-template="102"]';
 // The board on the main dialog's canvas, classified in the page: every cell in play must be a
 // whole block (a ring one game pixel wide in a colour's outline around its fill) or bare
 // background, and every pixel outside the cells bare background. Returns the cells and the
-// first faults found.
+// first faults found. At scale 1 a game pixel is dpr x dpr device pixels; where the page shows
+// the game at another scale (the zoom of #desktop), a game edge v lies on the device pixel
+// nearest it, round(f + v * scale * dpr) of the canvas, f where the client area really starts
+// past the device pixel the canvas starts on, the canvas shown pixel for pixel.
 export async function readBoard(page, level) {
   const { cell, columns, rows } = rules.boardSize(level);
   return page.evaluate(
     (selector, g, cell, columns, rows, fills, outlines, width, height) => {
       const canvas = document.querySelector(selector);
       const dpr = window.devicePixelRatio;
+      const scale = Number(document.getElementById('desktop').style.zoom) || 1;
       const faults = [];
-      if (canvas.width !== Math.round(width * dpr) || canvas.height !== Math.round(height * dpr)) {
-        faults.push(`canvas ${canvas.width}x${canvas.height} for a ${width}x${height} client at ${dpr}`);
+      let k = dpr, f = [0, 0], size = [Math.round(width * dpr), Math.round(height * dpr)];
+      if (scale !== 1) {
+        const device = (v) => Math.round(v * dpr * 64) / 64;
+        const client = canvas.parentNode.getBoundingClientRect(), shown = canvas.getBoundingClientRect();
+        // The canvas on whole device pixels, one stored pixel to a device pixel, and over
+        // the whole client area.
+        const box = [shown.left + scrollX, shown.top + scrollY, shown.width, shown.height].map((v) => device(v));
+        const [x0, y0] = [Math.round(box[0]), Math.round(box[1])];
+        k = scale * dpr;
+        f = [device(client.left + scrollX) - x0, device(client.top + scrollY) - y0];
+        size = [box[2], box[3]].map(Math.round);
+        const whole = (v) => Math.abs(v - Math.round(v)) < 1 / 16;
+        if (!box.every(whole) || f[0] < 0 || f[1] < 0 ||
+            size[0] < Math.round(f[0] + width * k) || size[1] < Math.round(f[1] + height * k)) {
+          faults.push(`canvas at ${[x0, y0]}, ${size} device pixels, for a ${width}x${height} client ${f} past it`);
+        }
+      }
+      if (canvas.width !== size[0] || canvas.height !== size[1]) {
+        faults.push(`canvas ${canvas.width}x${canvas.height} for a ${width}x${height} client shown on ${size} device pixels`);
         return { cells: null, faults };
       }
       const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -31,11 +52,11 @@ export async function readBoard(page, level) {
       };
       const same = (p, rgb) => p[0] === rgb[0] && p[1] === rgb[1] && p[2] === rgb[2] && p[3] === 255;
       const background = at(0, 0);
-      const e = (v) => Math.round(v * dpr);
-      const ring = e(1);
+      const ex = (v) => Math.round(f[0] + v * k);
+      const ey = (v) => Math.round(f[1] + v * k);
       const inBoard = (x, y) =>
-        x >= e(g.originX) && x < e(g.originX + columns * cell) &&
-        y >= e(g.originY - rows * cell) && y < e(g.originY);
+        x >= ex(g.originX) && x < ex(g.originX + columns * cell) &&
+        y >= ey(g.originY - rows * cell) && y < ey(g.originY);
       for (let y = 0; y < canvas.height && faults.length < 5; y++) {
         for (let x = 0; x < canvas.width; x++) {
           if (!inBoard(x, y) && !same(at(x, y), background)) {
@@ -48,8 +69,11 @@ export async function readBoard(page, level) {
       for (let c = 0; c < columns; c++) {
         const column = [];
         for (let r = 0; r < rows; r++) {
-          const x0 = e(g.originX + cell * c), x1 = e(g.originX + cell * (c + 1));
-          const y0 = e(g.originY - cell * (r + 1)), y1 = e(g.originY - cell * r);
+          const [left, right] = [g.originX + cell * c, g.originX + cell * (c + 1)];
+          const [top, bottom] = [g.originY - cell * (r + 1), g.originY - cell * r];
+          const x0 = ex(left), x1 = ex(right), y0 = ey(top), y1 = ey(bottom);
+          // The ring is the block's outermost game pixel on each side.
+          const [rl, rr, rt, rb] = [ex(left + 1), ex(right - 1), ey(top + 1), ey(bottom - 1)];
           const corner = at(x0, y0);
           let colour = outlines.findIndex((rgb) => same(corner, rgb));
           if (colour < 0 && !same(corner, background)) {
@@ -58,7 +82,7 @@ export async function readBoard(page, level) {
           }
           for (let y = y0; y < y1 && colour !== -2; y++) {
             for (let x = x0; x < x1; x++) {
-              const onRing = x < x0 + ring || x >= x1 - ring || y < y0 + ring || y >= y1 - ring;
+              const onRing = x < rl || x >= rr || y < rt || y >= rb;
               const want = colour < 0 ? background.slice(0, 3) : onRing ? outlines[colour] : fills[colour];
               if (!same(at(x, y), want)) {
                 faults.push(`cell ${c},${r}: device pixel ${x},${y} is ${at(x, y)}, not ${want}`);

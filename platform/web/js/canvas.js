@@ -14,27 +14,61 @@
     return css;
   }
 
-  // The backing store is the client area in device pixels, so that each logical pixel is
-  // exactly dpr x dpr device pixels where dpr is whole; edges are rounded where it is not.
-  function sizeCanvas(w) {
-    var dpr = window.devicePixelRatio || 1;
-    var bw = Math.round(w.width * dpr), bh = Math.round(w.height * dpr);
-    if (w.canvas.width !== bw || w.canvas.height !== bh) {
-      w.canvas.width = bw;
-      w.canvas.height = bh;
+  // Where a canvas of width x height logical pixels at x, y of its client area lies on the
+  // device: a logical edge v lands on device pixel round(f + v * k) of the canvas, k the scale
+  // times the device pixel ratio and f where the logical area really starts past the canvas's
+  // first pixel; so every edge is the device pixel nearest it, as the Win32 back end rounds at
+  // 144 dpi, and blocks that share an edge share it on the device. The canvas itself starts on
+  // a whole CSS pixel and is whole CSS pixels large (Chromium puts a canvas's layer there), and
+  // its backing store is that box in device pixels, so the browser shows each of its pixels as
+  // one device pixel; the client area clips what lies past the logical area. At scale 1 the
+  // box is the logical area, on whole CSS pixels, and each logical pixel is dpr x dpr device
+  // pixels where dpr is whole.
+  function sizeCanvas(canvas, x, y, width, height) {
+    var dpr = window.devicePixelRatio || 1, s = ui.scale(), k = s * dpr;
+    var box = {k: k, fx: 0, fy: 0, width: Math.round(width * dpr), height: Math.round(height * dpr)};
+    var at = [x, y], size = [width, height];
+    if (s !== 1) {
+      // The layout's own units are 1/64 of a device pixel.
+      var r = canvas.parentNode.getBoundingClientRect();
+      var unit = function (v) { return Math.round(v * dpr * 64) / 64; };
+      var left = unit(r.left + window.scrollX + x * s), top = unit(r.top + window.scrollY + y * s);
+      var cx = Math.floor(left / dpr), cy = Math.floor(top / dpr);
+      box.fx = left - cx * dpr;
+      box.fy = top - cy * dpr;
+      var cw = Math.ceil(Math.round(box.fx + width * k) / dpr), ch = Math.ceil(Math.round(box.fy + height * k) / dpr);
+      box.width = Math.round(cw * dpr);
+      box.height = Math.round(ch * dpr);
+      at = [(cx - r.left - window.scrollX) / s, (cy - r.top - window.scrollY) / s];
+      size = [cw / s, ch / s];
     }
-    w.canvas.style.width = w.width + 'px';
-    w.canvas.style.height = w.height + 'px';
-    return dpr;
+    canvas.style.left = at[0] + 'px';
+    canvas.style.top = at[1] + 'px';
+    canvas.style.width = size[0] + 'px';
+    canvas.style.height = size[1] + 'px';
+    if (canvas.width !== box.width || canvas.height !== box.height) {
+      canvas.width = box.width;
+      canvas.height = box.height;
+    }
+    return box;
   }
 
   function paint(handle, ops, background) {
     var w = windows.get(handle);
     if (!w) return;
-    var dpr = sizeCanvas(w);
+    // Kept to paint again without the program when the page is laid out anew.
+    w.ops = Int32Array.from(ops);
+    w.background = background;
+    render(w);
+  }
+
+  function render(w) {
+    var ops = w.ops;
+    var box = w.box = sizeCanvas(w.canvas, 0, 0, w.width, w.height);
     var g = w.canvas.getContext('2d', {alpha: false});
     g.imageSmoothingEnabled = false;
-    var e = function (v) { return Math.round(v * dpr); };
+    var ex = function (v) { return Math.min(box.width, Math.round(box.fx + v * box.k)); };
+    var ey = function (v) { return Math.min(box.height, Math.round(box.fy + v * box.k)); };
     var last = -1;
     var fill = function (x0, y0, x1, y1, c) {
       // Pixels x0..x1 and y0..y1, both ends included.
@@ -42,7 +76,7 @@
         g.fillStyle = colour(c);
         last = c;
       }
-      g.fillRect(e(x0), e(y0), e(x1 + 1) - e(x0), e(y1 + 1) - e(y0));
+      g.fillRect(ex(x0), ey(y0), ex(x1 + 1) - ex(x0), ey(y1 + 1) - ey(y0));
     };
     var i = 0;
     while (i < ops.length) {
@@ -53,15 +87,40 @@
         if (x1 - x0 >= 2 && y1 - y0 >= 2) fill(x0 + 1, y0 + 1, x1 - 1, y1 - 1, ops[i + 6]);
         i += 7;
       } else if (op === 2) {
-        fill(0, 0, w.width - 1, w.height - 1, background);
+        // The whole store, what lies past the logical area too.
+        g.fillStyle = colour(w.background);
+        last = w.background;
+        g.fillRect(0, 0, box.width, box.height);
         i += 1;
       } else if (op === 3) {
-        drawIcon(g, ops[i + 3], ops[i + 4], e(ops[i + 1]), e(ops[i + 2]), e(32));
+        var ix = ops[i + 1], iy = ops[i + 2];
+        drawIcon(g, ops[i + 3], ops[i + 4], ex(ix), ey(iy), ex(ix + 32) - ex(ix), ey(iy + 32) - ey(iy));
         i += 5;
       } else {
         break;
       }
     }
+  }
+
+  // The logical pixel of a client area under a point of the page: the one whose device
+  // pixels the point falls on.
+  function canvasPoint(canvas, w, clientX, clientY) {
+    var r = canvas.getBoundingClientRect();
+    if (ui.scale() === 1 || !w.box) return [Math.floor(clientX - r.left), Math.floor(clientY - r.top)];
+    // The device pixel under the point, in the box (which starts on a device pixel), and the
+    // largest v with round(f + v * k) at or before it.
+    var dpr = window.devicePixelRatio || 1, box = w.box;
+    var dx = Math.floor(Math.round((clientX - r.left) * dpr * 64) / 64);
+    var dy = Math.floor(Math.round((clientY - r.top) * dpr * 64) / 64);
+    return [Math.ceil((dx + 0.5 - box.fx) / box.k) - 1, Math.ceil((dy + 0.5 - box.fy) / box.k) - 1];
+  }
+
+  // Every canvas painted again for the page's new layout, from what it last showed.
+  function repaintAll() {
+    windows.forEach(function (w) {
+      if (w.ops) render(w);
+      (w.controls || []).forEach(function (c) { if (c.icon) renderIcon(c); });
+    });
   }
 
   // An icon's 32-pixel image from the bytes of an .ico file (palette or true-colour DIB, or
@@ -124,21 +183,25 @@
     return canvas;
   }
 
-  function drawIcon(g, ptr, size, x, y, side) {
+  function drawIcon(g, ptr, size, x, y, width, height) {
     var image = iconImage(ptr, size);
     if (!image) return;
     g.imageSmoothingEnabled = false;
-    g.drawImage(image, x, y, side, side);
+    g.drawImage(image, x, y, width, height);
   }
 
   function iconStatic(handle, index, ptr, size) {
     var c = ui.control(handle, index);
-    var dpr = window.devicePixelRatio || 1;
-    c.el.width = Math.round(32 * dpr);
-    c.el.height = Math.round(32 * dpr);
+    c.icon = [ptr, size];
+    renderIcon(c);
+  }
+
+  function renderIcon(c) {
+    var box = sizeCanvas(c.el, c.x, c.y, 32, 32);
     var g = c.el.getContext('2d');
     g.clearRect(0, 0, c.el.width, c.el.height);
-    drawIcon(g, ptr, size, 0, 0, c.el.width);
+    var x0 = Math.round(box.fx), y0 = Math.round(box.fy);
+    drawIcon(g, c.icon[0], c.icon[1], x0, y0, Math.round(box.fx + 32 * box.k) - x0, Math.round(box.fy + 32 * box.k) - y0);
   }
 
   function accessible(handle, name, description) {
@@ -173,6 +236,8 @@
   watchPixelRatio();
 
   ui.paint = paint;
+  ui.repaintAll = repaintAll;
+  ui.canvasPoint = canvasPoint;
   ui.iconStatic = iconStatic;
   ui.accessible = accessible;
 })(QuellmarUI);

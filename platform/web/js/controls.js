@@ -95,7 +95,7 @@
     }
     place(el, x, y, width, height);
     if (focusable && kind !== RADIO) focusable.tabIndex = flags & TABSTOP ? 0 : -1;
-    w.controls.push({el: el, focus: focusable, kind: kind, id: id});
+    w.controls.push({el: el, focus: focusable, kind: kind, id: id, x: x, y: y});
     return index;
   }
 
@@ -186,19 +186,19 @@
       var first = w.controls.find(function (c) {
         return c.focus && !c.focus.disabled && (c.focus.tabIndex === 0 || c.kind === RADIO);
       });
-      if (first) first.focus.focus();
+      if (first) first.focus.focus({preventScroll: true});
       return;
     }
     if (index < 0) {
       // The dialog itself, unless one of its controls has the focus.
       if (!w.el.contains(document.activeElement)) {
         w.el.tabIndex = -1;
-        w.el.focus();
+        w.el.focus({preventScroll: true});
       }
       return;
     }
     var c = w.controls[index];
-    if (c && c.focus) c.focus.focus();
+    if (c && c.focus) c.focus.focus({preventScroll: true});
   }
 
   var ALIGN = ['left', 'right', 'center'];
@@ -375,7 +375,7 @@
     if (!stops.length) return;
     var at = stops.indexOf(document.activeElement);
     var to = e.shiftKey ? (at <= 0 ? stops.length - 1 : at - 1) : (at + 1) % stops.length;
-    stops[to].focus();
+    stops[to].focus({preventScroll: true});
     if (stops[to].select && stops[to].classList.contains('edit')) stops[to].select();
     e.preventDefault();
   }

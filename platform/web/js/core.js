@@ -71,10 +71,6 @@ var QuellmarUI = {openPopup: null, menuMode: null};
     el.style.height = h + 'px';
   }
 
-  function viewport() {
-    var d = document.documentElement;
-    return [d.clientWidth || window.innerWidth, d.clientHeight || window.innerHeight];
-  }
   // A window's frame: the element with its role, and a title bar with the caption and a close
   // box, which queues onClose (none: the box is greyed).
   function frame(handle, cls, role, caption, onClose) {
@@ -94,15 +90,23 @@ var QuellmarUI = {openPopup: null, menuMode: null};
     close.textContent = '\u2715';
     close.disabled = !onClose;
     if (onClose) close.addEventListener('click', onClose);
-    // The title bar drags the window about the page, as a window manager would.
-    bar.addEventListener('pointerdown', function (e) {
-      if (e.button !== 0 || e.target === close || handle !== top()) return;
+    // The title bar drags the window about the page, as a window manager would, with a mouse,
+    // a pen or a finger, and never out of the view. Told by where the pointer went down: under
+    // a zoom, Chromium gives a touch the target below the title bar's lower part.
+    el.addEventListener('pointerdown', function (e) {
+      if (e.button !== 0 || handle !== top() || !over(bar, e) || over(close, e)) return;
       e.preventDefault();
-      var x0 = e.clientX - el.offsetLeft, y0 = e.clientY - el.offsetTop;
+      e.stopPropagation();
+      var p = ui.logical(e.clientX, e.clientY);
+      var x0 = p[0] - el.offsetLeft, y0 = p[1] - el.offsetTop;
       bar.setPointerCapture(e.pointerId);
       var move = function (m) {
-        el.style.left = Math.max(0, m.clientX - x0) + 'px';
-        el.style.top = Math.max(0, m.clientY - y0) + 'px';
+        var q = ui.logical(m.clientX, m.clientY);
+        var to = ui.inside(Math.round(q[0] - x0), Math.round(q[1] - y0), el.offsetWidth, el.offsetHeight);
+        el.style.left = to[0] + 'px';
+        el.style.top = to[1] + 'px';
+        // Where the scale is not 1, the canvases' device pixels depend on where they lie.
+        if (ui.scale() !== 1) ui.repaintAll();
       };
       var up = function () {
         bar.removeEventListener('pointermove', move);
@@ -113,11 +117,17 @@ var QuellmarUI = {openPopup: null, menuMode: null};
       bar.addEventListener('pointermove', move);
       bar.addEventListener('pointerup', up);
       bar.addEventListener('pointercancel', up);
-    });
+    }, true);
     return el;
   }
 
+  function over(target, e) {
+    var r = target.getBoundingClientRect();
+    return e.clientX >= r.left && e.clientX < r.right && e.clientY >= r.top && e.clientY < r.bottom;
+  }
+
   ui.state = state;
+  ui.over = over;
   ui.push = push;
   ui.next = next;
   ui.desktop = desktop;
@@ -127,7 +137,6 @@ var QuellmarUI = {openPopup: null, menuMode: null};
   ui.plain = plain;
   ui.make = make;
   ui.place = place;
-  ui.viewport = viewport;
   ui.frame = frame;
   ui.windows = windows;
   ui.stack = stack;

@@ -17,13 +17,17 @@
     client.style.font = font;
     var canvas = make('canvas', 'paint', client);
     canvas.setAttribute('aria-hidden', 'true');
-    canvas.addEventListener('mousedown', function (e) {
-      if (e.button !== 0) return;
-      // A press on the board leaves the focus where it is, as on the desktop.
+    // A press on the board is the pointer going down, for a mouse, a pen or a finger alike;
+    // the board takes no gesture of the browser's (pan, zoom, selection), so a slide of the
+    // finger loses nothing.
+    canvas.addEventListener('pointerdown', function (e) {
+      if (e.button !== 0 || !ui.over(client, e)) return;
       e.preventDefault();
-      var r = canvas.getBoundingClientRect();
-      push(PRESS, handle, Math.floor(e.clientX - r.left), Math.floor(e.clientY - r.top));
+      var p = ui.canvasPoint(canvas, w, e.clientX, e.clientY);
+      push(PRESS, handle, p[0], p[1]);
     });
+    // A press on the board leaves the focus where it is, as on the desktop.
+    canvas.addEventListener('mousedown', function (e) { e.preventDefault(); });
     canvas.addEventListener('contextmenu', function (e) {
       e.preventDefault();
       // The system menu opens beside the controls, not over one (the board's frame is one).
@@ -32,8 +36,9 @@
         return e.clientX >= r.left && e.clientX < r.right && e.clientY >= r.top && e.clientY < r.bottom;
       });
       if (sysMenu && !over) {
-        var r = el.getBoundingClientRect();
-        push(MENU, handle, -1, ((e.clientX - r.left) & 0xFFFF) | ((e.clientY - r.top) << 16));
+        var p = ui.logical(e.clientX, e.clientY);
+        var x = Math.floor(p[0]) - el.offsetLeft, y = Math.floor(p[1]) - el.offsetTop;
+        push(MENU, handle, -1, (x & 0xFFFF) | (y << 16));
       }
     });
     var w = {el: el, client: client, canvas: canvas, controls: [], menubar: null, titles: [],
@@ -51,16 +56,18 @@
     return 1;
   }
 
-  // outerHeight: the outermost dialog's, for the room the page keeps below it; 0 for others.
-  function show(handle, x, y, outerHeight) {
+  // The page places the outermost dialog itself (fit.js) and keeps the others inside the
+  // view; returns where the dialog is, x in the low 16 bits and y in the high.
+  function show(handle, x, y, width, height, outermost) {
     var w = windows.get(handle);
-    w.el.style.left = x + 'px';
-    w.el.style.top = y + 'px';
+    var p = ui.fitShow(handle, x, y, width, height, outermost);
+    w.el.style.left = p[0] + 'px';
+    w.el.style.top = p[1] + 'px';
     w.el.style.visibility = '';
-    if (outerHeight > 0) desktop().style.minHeight = (y + outerHeight + 8) + 'px';
     coverTop();
     stack.push(handle);
     restack();
+    return (p[0] & 0xFFFF) | (p[1] << 16);
   }
 
   function destroy(handle) {
@@ -70,13 +77,14 @@
     if (ui.menuMode && ui.menuMode.handle === handle) ui.menuMode = null;
     w.el.remove();
     windows.delete(handle);
+    ui.fitDestroyed(handle);
     var at = stack.indexOf(handle);
     if (at >= 0) stack.splice(at, 1);
     restack();
     var t = windows.get(top());
     if (t && !t.el.contains(document.activeElement)) {
       var f = t.lastFocus;
-      if (f && t.el.contains(f)) f.focus(); else ui.focus(top(), -1);
+      if (f && t.el.contains(f)) f.focus({preventScroll: true}); else ui.focus(top(), -1);
     }
   }
 

@@ -26,14 +26,14 @@
           closePopup(false);
           return;
         }
-        if (ui.menuMode) b.focus();
+        if (ui.menuMode) b.focus({preventScroll: true});
         push(MENU, handle, index, 0);
       });
       b.addEventListener('mouseenter', function () {
         // Moving along the bar while a popup is open opens the next one, as menus do.
         if (ui.openPopup && ui.openPopup.handle === handle && ui.openPopup.index >= 0 &&
             ui.openPopup.index !== index) {
-          if (ui.menuMode) b.focus();
+          if (ui.menuMode) b.focus({preventScroll: true});
           push(MENU, handle, index, 0);
         }
       });
@@ -85,7 +85,7 @@
         push(index < 0 ? SYSCOMMAND : COMMAND, handle, it.id, 0);
       };
       item.addEventListener('mouseup', function (e) { if (e.button === 0) choose(); });
-      item.addEventListener('mouseenter', function () { item.focus(); });
+      item.addEventListener('mouseenter', function () { item.focus({preventScroll: true}); });
       item.choose = choose;
       entries.push(item);
     });
@@ -93,8 +93,9 @@
     var er = w.el.getBoundingClientRect();
     if (title) {
       var r = title.getBoundingClientRect();
-      menu.style.left = (r.left - er.left - w.el.clientLeft) + 'px';
-      menu.style.top = (r.bottom - er.top - w.el.clientTop) + 'px';
+      // The page's points in the dialog's logical pixels, whatever its scale.
+      menu.style.left = ((r.left - er.left) / ui.scale() - w.el.clientLeft) + 'px';
+      menu.style.top = ((r.bottom - er.top) / ui.scale() - w.el.clientTop) + 'px';
       title.setAttribute('aria-expanded', 'true');
       title.classList.add('open');
       menu.setAttribute('aria-label', title.textContent);
@@ -103,11 +104,12 @@
       menu.style.top = (at >>> 16) + 'px';
       menu.setAttribute('aria-label', 'システム メニュー');
     }
+    ui.keepPopupInside(menu);
     menu.addEventListener('keydown', function (e) { popupKey(handle, index, entries, e); });
     if (!ui.menuMode && w.el.contains(document.activeElement)) w.lastFocus = document.activeElement;
     ui.openPopup = {handle: handle, index: index, el: menu, previous: document.activeElement};
     var first = entries.find(function (it) { return it.getAttribute('aria-disabled') !== 'true'; });
-    (first || menu).focus();
+    (first || menu).focus({preventScroll: true});
     if (!first) menu.tabIndex = -1;
   }
 
@@ -122,7 +124,7 @@
       var title = w.titles[p.index];
       title.setAttribute('aria-expanded', 'false');
       title.classList.remove('open');
-      if (!chosen && ui.menuMode) { title.focus(); return; }
+      if (!chosen && ui.menuMode) { title.focus({preventScroll: true}); return; }
     }
     leaveMenuMode(p.handle);
   }
@@ -134,7 +136,7 @@
     ui.menuMode = {handle: handle};
     w.titles.forEach(function (t) { t.tabIndex = -1; });
     w.titles[0].tabIndex = 0;
-    w.titles[0].focus();
+    w.titles[0].focus({preventScroll: true});
     return true;
   }
 
@@ -144,7 +146,7 @@
     if (!w) return;
     var f = w.lastFocus;
     w.lastFocus = null;
-    if (f && w.el.contains(f) && f.closest('.client')) f.focus();
+    if (f && w.el.contains(f) && f.closest('.client')) f.focus({preventScroll: true});
     else ui.focus(handle, -1);
   }
 
@@ -154,10 +156,10 @@
     var w = windows.get(handle);
     switch (e.key) {
       case 'ArrowDown':
-        if (enabled.length) enabled[(at + 1) % enabled.length].focus();
+        if (enabled.length) enabled[(at + 1) % enabled.length].focus({preventScroll: true});
         break;
       case 'ArrowUp':
-        if (enabled.length) enabled[(at - 1 + enabled.length) % enabled.length].focus();
+        if (enabled.length) enabled[(at - 1 + enabled.length) % enabled.length].focus({preventScroll: true});
         break;
       case 'Enter':
       case ' ':
@@ -173,7 +175,7 @@
           var to = (index + (e.key === 'ArrowRight' ? 1 : n - 1)) % n;
           ui.menuMode = ui.menuMode || {handle: handle};
           closePopup(false);
-          w.titles[to].focus();
+          w.titles[to].focus({preventScroll: true});
           push(MENU, handle, to, 0);
         }
         break;
@@ -205,7 +207,7 @@
         var to = (at + (e.key === 'ArrowRight' ? 1 : n - 1)) % n;
         w.titles[at].tabIndex = -1;
         w.titles[to].tabIndex = 0;
-        w.titles[to].focus();
+        w.titles[to].focus({preventScroll: true});
         break;
       case 'ArrowDown':
       case 'Enter':

@@ -2,7 +2,7 @@
 (function (ui) {
   'use strict';
   var push = ui.push, desktop = ui.desktop, top = ui.top, coverTop = ui.coverTop,
-      restack = ui.restack, make = ui.make, viewport = ui.viewport, frame = ui.frame,
+      restack = ui.restack, make = ui.make, frame = ui.frame,
       windows = ui.windows, stack = ui.stack, ANSWER = ui.ANSWER;
 
   // buttons: "result\tlabel" lines; escape: the result of Esc and the close box, 0 for none.
@@ -47,7 +47,7 @@
         var all = Array.prototype.slice.call(row.children);
         var at = all.indexOf(document.activeElement);
         if (at >= 0) {
-          all[(at + (e.key === 'ArrowRight' ? 1 : all.length - 1)) % all.length].focus();
+          all[(at + (e.key === 'ArrowRight' ? 1 : all.length - 1)) % all.length].focus({preventScroll: true});
           e.preventDefault();
         }
       }
@@ -56,18 +56,20 @@
     windows.set(handle, {el: el, client: client, controls: [], titles: [], limits: [], onKey: onKey});
     coverTop();
     desktop().appendChild(el);
-    // Centred over the innermost window, inside the page.
+    // Centred over the innermost window, inside the view; in the logical pixels of #desktop.
     var under = windows.get(top());
-    var ur = under ? under.el.getBoundingClientRect() : {left: 0, top: 0, width: viewport()[0], height: viewport()[1]};
-    var dr = desktop().getBoundingClientRect();
-    var x = Math.max(0, Math.round(ur.left - dr.left + (ur.width - el.offsetWidth) / 2));
-    var y = Math.max(0, Math.round(ur.top - dr.top + (ur.height - el.offsetHeight) / 2));
-    el.style.left = x + 'px';
-    el.style.top = y + 'px';
+    var v = ui.visible();
+    var ux = under ? parseInt(under.el.style.left, 10) || 0 : v.left;
+    var uy = under ? parseInt(under.el.style.top, 10) || 0 : v.top;
+    var uw = under ? under.el.offsetWidth : v.width, uh = under ? under.el.offsetHeight : v.height;
+    var p = ui.inside(Math.round(ux + (uw - el.offsetWidth) / 2), Math.round(uy + (uh - el.offsetHeight) / 2),
+                      el.offsetWidth, el.offsetHeight);
+    el.style.left = p[0] + 'px';
+    el.style.top = p[1] + 'px';
     el.style.visibility = '';
     stack.push(handle);
     restack();
-    first.focus();
+    first.focus({preventScroll: true});
   }
 
   ui.messageBox = messageBox;
