@@ -49,6 +49,7 @@ step() {  # name, command...: runs the command, its output kept unless it fails
   shift
   log=$work/log
   if "$@" >"$log" 2>&1; then
+    echo "  $name: ok$(grep -o ', 0 tests failed out of [0-9]*' "$log" | sed 's/, 0 tests failed out of/,/')" >&2
     return 0
   fi
   tail -n 60 "$log" >&2
@@ -84,12 +85,13 @@ for deleted in $deletions; do
     continue
   fi
   rm -rf "${tree:?}/platform/$deleted"
+  echo "without platform/$deleted:" >&2
   case $deleted in
     qt) native -DQUELLMAR_BACKEND=null || true ;;
     null) { native || true; } && { web_pure_suites || true; } ;;
     *) native || true ;;
   esac
-  echo "platform/$deleted deleted: $((SECONDS - start)) s" >&2
+  echo "  $((SECONDS - start)) s" >&2
 done
 rm -rf "$tree"
 
