@@ -4,7 +4,8 @@
 # leans on a folder that a port may not have. The Linux set's posix/, iconv/ and pulse/ serve
 # the null back end's tests too, so they stay. Exits non-zero when any deletion breaks the
 # configure, the build or the tests, and says which. Tones are not required (the other chains
-# check them): the tone tests skip where no sound server answers.
+# check them), and no sound server of the caller's is used: one that other chains' tone tests
+# record meanwhile would hear these. The tone tests start private servers or skip.
 #   platform/qt             the native build over QUELLMAR_BACKEND=null
 #   platform/win32          the native build
 #   platform/web, webstorage, webaudio, cp932
@@ -12,7 +13,8 @@
 #   platform/null           the native build, and the Emscripten build's configure and its
 #                           pure suites under node
 # QUELLMAR_DELETIONS="qt null" runs only those. Compiles go through ccache where it is
-# installed, into a cache of the run's own unless CCACHE_DIR names one.
+# installed, into a cache of the run's own unless CCACHE_DIR names one; builds run
+# CMAKE_BUILD_PARALLEL_LEVEL jobs (the processors by default), the tests as many as processors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_ALL=C.UTF-8
@@ -23,6 +25,9 @@ export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quellmar-deletion.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+unset PULSE_SERVER PULSE_COOKIE PULSE_SINK
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
 
 launcher=()
 if command -v ccache >/dev/null; then
@@ -62,7 +67,7 @@ native() {  # extra cmake arguments...
   step "native configure" cmake -S "$tree" -B "$tree/build/native" -G Ninja "${launcher[@]}" "$@" &&
     step "native build" cmake --build "$tree/build/native" &&
     step "native tests" ctest --test-dir "$tree/build/native" --output-on-failure \
-      -j "$CMAKE_BUILD_PARALLEL_LEVEL" --timeout 300
+      -j "$(nproc)" --timeout 300
 }
 
 web_pure_suites() {
@@ -71,7 +76,7 @@ web_pure_suites() {
     -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" &&
     step "node suites' build" cmake --build "$build" --target tests/web/all &&
     step "node suites" ctest --test-dir "$build/tests/web" --output-on-failure \
-      -j "$CMAKE_BUILD_PARALLEL_LEVEL"
+      -j "$(nproc)"
 }
 
 deletions=${QUELLMAR_DELETIONS:-qt win32 web webstorage webaudio cp932 null}
