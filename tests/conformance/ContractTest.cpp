@@ -291,9 +291,11 @@ class ProtocolDialog : public CDialog {
   void OnChosenItem() { seen.push_back({WM_COMMAND, kChosenItem, 0}); }
   void OnFirstRadio() { seen.push_back({WM_COMMAND, MAKEWPARAM(kFirstRadio, BN_CLICKED), 0}); }
   void OnSecondRadio() { seen.push_back({WM_COMMAND, MAKEWPARAM(kSecondRadio, BN_CLICKED), 0}); }
-  // A protocol message that no handler above took: a wrong id or code shows here as it came.
+  // A protocol message that no handler above took: a wrong id shows here as it came. The
+  // controls' other notifications (an edit box's focus and changes) are no part of it.
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_COMMAND || message == WM_LBUTTONDOWN || message == WM_INITMENUPOPUP)
+    if ((message == WM_COMMAND && HIWORD(wParam) == 0) || message == WM_LBUTTONDOWN ||
+        message == WM_INITMENUPOPUP)
       seen.push_back({message, wParam, lParam});
     return CDialog::DefWindowProc(message, wParam, lParam);
   }

@@ -1,14 +1,91 @@
-// The contract suite over the Win32 back end under Wine (or on Windows): the script runs from
-// the dialog's modal loop once it is shown, the pixels are read off its client area.
+// The contract suite over the Win32 back end under Wine (or on Windows): each step runs from
+// a timer of the dialog's modal loop, which comes only once the posted input before it has
+// been handled; the inputs are posted as the system queues the player's (mouse messages at a
+// point of 96 dpi, keys to the focus, the close box's system command); the pixels are read
+// off the client area. It leaves out the menu bar's inputs: choosing from a popup needs the
+// system's own menu loop, which the window tests drive with real clicks.
 #include "platform/win32/TestHooks.h"
 #include "tests/conformance/Harness.h"
 #include "tests/win32/Support.h"
 
 namespace harness {
 
-INT_PTR Run(CDialog& dlg, const std::function<void()>& script) {
-  return win32test::modal::Run(dlg, script);
+namespace {
+
+CDialog* running = nullptr;
+const std::vector<std::function<void()>>* steps = nullptr;
+std::size_t next = 0;
+UINT_PTR timer = 0;
+
+void CALLBACK Step(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  timer = 0;
+  if (!running || !running->Native()) return;
+  // A script that failed half-way leaves the dialog open: end it, or the test would hang.
+  if (next == steps->size()) {
+    running->EndDialog(-2);
+    return;
+  }
+  (*steps)[next++]();
+  timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &Step);
 }
+
+LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
+}  // namespace
+
+INT_PTR Run(CDialog& dlg, const std::vector<std::function<void()>>& script) {
+  running = &dlg;
+  steps = &script;
+  next = 0;
+  timer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &Step);
+  const INT_PTR result = dlg.DoModal();
+  if (timer) KillTimer(nullptr, timer);
+  timer = 0;
+  running = nullptr;
+  steps = nullptr;
+  return result;
+}
+
+bool Deliver(CDialog& dlg, Input input, const Where& where) {
+  HWND hwnd = platform::HwndOf(dlg);
+  HWND focus = platform::HwndOf(*dlg.GetDlgItem(where.focus));
+  const LPARAM point = At(where.point.x, where.point.y);
+  switch (input) {
+    case Input::Press:
+      PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, point);
+      PostMessageW(hwnd, WM_LBUTTONUP, 0, point);
+      return true;
+    case Input::QuickSecondPress:
+      // As the system queues a double click for a window class with CS_DBLCLKS.
+      PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, point);
+      PostMessageW(hwnd, WM_LBUTTONUP, 0, point);
+      PostMessageW(hwnd, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+      PostMessageW(hwnd, WM_LBUTTONUP, 0, point);
+      return true;
+    case Input::Enter:
+      win32test::PostKey(focus, VK_RETURN);
+      return true;
+    case Input::Esc:
+      win32test::PostKey(focus, VK_ESCAPE);
+      return true;
+    case Input::CloseBox:
+      PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return true;
+    case Input::RadioClick: {
+      HWND radio = platform::HwndOf(*dlg.GetDlgItem(where.radio));
+      PostMessageW(radio, WM_LBUTTONDOWN, MK_LBUTTON, At(4, 4));
+      PostMessageW(radio, WM_LBUTTONUP, 0, At(4, 4));
+      return true;
+    }
+    case Input::MenuItem:
+    case Input::PopupOpening:
+      return false;
+  }
+  return false;
+}
+
+const bool kRadioButtonsCheckThemselves = true;
 
 Pixels Repainted(CDialog& dlg) {
   HWND hwnd = platform::HwndOf(dlg);
