@@ -271,10 +271,19 @@ class ProtocolDialog : public CDialog {
   void OnLButtonDown(UINT flags, CPoint p) {
     seen.push_back({WM_LBUTTONDOWN, flags, Pack(p.x, p.y)});
   }
+  // The system's own way into its menu loop (SC_MOUSEMENU, SC_KEYMENU), which the Win32 back
+  // end passes on as it comes, is no command of the protocol: it goes straight back to the
+  // window system, unrecorded.
   void OnSysCommand(UINT id, LPARAM lParam) {
+    const UINT command = id & 0xFFF0;
+    if (command == kMouseMenu || command == kKeyMenu) {
+      CDialog::DefWindowProc(WM_SYSCOMMAND, id, lParam);
+      return;
+    }
     seen.push_back({WM_SYSCOMMAND, id, lParam});
     Default();
   }
+  static constexpr UINT kMouseMenu = 0xF090, kKeyMenu = 0xF100;
   void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) {
     const UINT first = popup && popup->GetMenuItemCount() > 0 ? popup->GetMenuItemID(0) : 0;
     seen.push_back({WM_INITMENUPOPUP, first, Pack(index, sysMenu ? 1 : 0)});
