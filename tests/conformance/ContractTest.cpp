@@ -343,7 +343,7 @@ TEST_P(Protocol, EachInputSendsItsMessagesAndNothingElse) {
   const ProtocolCase& c = GetParam();
   ProtocolDialog dlg;
   platform::Probe probe;
-  const harness::Where where{kPoint, 0, kChosenItem, kSecondRadio, kName};
+  const harness::Where where{kPoint, 0, kChosenItem, kSecondRadio, IDOK, kName};
   bool delivered = true;
   std::vector<Message> before;
   int firstChecked = -1, secondChecked = -1;
@@ -406,7 +406,8 @@ INSTANTIATE_TEST_SUITE_P(
                      Input::RadioClick,
                      {{WM_COMMAND, MAKEWPARAM(kSecondRadio, BN_CLICKED), 0}},
                      {},
-                     -2}),
+                     -2},
+        ProtocolCase{"APushButtonClick", Input::ButtonClick, {{WM_COMMAND, IDOK, 0}}, {}, IDOK}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -31,12 +31,14 @@ enum class Input {
   MenuItem,          // item of popup of the menu bar, chosen with the mouse
   PopupOpening,      // popup of the menu bar opened with the mouse, then closed again
   RadioClick,        // a click on the radio button radio
+  ButtonClick,       // a click on the push button button
 };
 struct Where {
   CPoint point;
   int popup;
   UINT item;
   int radio;
+  int button;
   int focus;  // the control that holds the focus for Enter and Esc
 };
 

@@ -37,6 +37,9 @@ bool Deliver(CDialog& dlg, Input input, const Where& where) {
     case Input::RadioClick:
       window->Click(where.radio);
       return true;
+    case Input::ButtonClick:
+      window->Click(where.button);
+      return true;
     case Input::Enter:
     case Input::Esc:
     case Input::MenuItem:

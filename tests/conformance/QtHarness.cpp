@@ -99,6 +99,9 @@ bool Deliver(CDialog& dlg, Input input, const Where& where) {
       QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(mark / 2 + 1, radio->height() / 2));
       return true;
     }
+    case Input::ButtonClick:
+      QTest::mouseClick(platform::WidgetOf(*dlg.GetDlgItem(where.button)), Qt::LeftButton);
+      return true;
   }
   return false;
 }

@@ -90,7 +90,7 @@ EM_JS(int, conformance_read_canvas, (int handle, std::uint32_t* out, int width, 
 // One input as the page's events bring it: 0 a press at (x, y) of the canvas, 1 two quick
 // presses there, 2 Enter and 3 Esc on the focused element, 4 the close button, 5 a press on
 // the title of popup x, 6 the release on the item with command id of the open popup, 7 a
-// click on the radio button of control id. Returns 0 when the element is not there.
+// click on the radio or push button of control id. Returns 0 when the element is not there.
 EM_JS(int, conformance_input, (int handle, int kind, int x, int y, int id), {
   const w = QuellmarUI.windows.get(handle);
   if (!w) return 0;
@@ -247,6 +247,9 @@ bool Deliver(CDialog& dlg, Input input, const Where& where) {
       break;
     case Input::RadioClick:
       put(7, 0, 0, where.radio);
+      break;
+    case Input::ButtonClick:
+      put(7, 0, 0, where.button);
       break;
   }
   return true;

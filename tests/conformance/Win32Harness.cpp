@@ -118,10 +118,12 @@ bool Deliver(CDialog& dlg, Input input, const Where& where) {
     case Input::CloseBox:
       PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
       return true;
-    case Input::RadioClick: {
-      HWND radio = platform::HwndOf(*dlg.GetDlgItem(where.radio));
-      PostMessageW(radio, WM_LBUTTONDOWN, MK_LBUTTON, At(4, 4));
-      PostMessageW(radio, WM_LBUTTONUP, 0, At(4, 4));
+    case Input::RadioClick:
+    case Input::ButtonClick: {
+      HWND button = platform::HwndOf(
+          *dlg.GetDlgItem(input == Input::RadioClick ? where.radio : where.button));
+      PostMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, At(4, 4));
+      PostMessageW(button, WM_LBUTTONUP, 0, At(4, 4));
       return true;
     }
     case Input::MenuItem:
