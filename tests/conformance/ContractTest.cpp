@@ -329,6 +329,7 @@ struct ProtocolCase {
   std::vector<Message> messages;        // in order
   std::vector<platform::Event> events;  // the probe's, in order
   INT_PTR result;                       // what DoModal returns; -2: the dialog stayed open
+  int focus = kName;                    // the control with the focus for the input
   friend void PrintTo(const ProtocolCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -343,14 +344,16 @@ TEST_P(Protocol, EachInputSendsItsMessagesAndNothingElse) {
   const ProtocolCase& c = GetParam();
   ProtocolDialog dlg;
   platform::Probe probe;
-  const harness::Where where{kPoint, 0, kChosenItem, kSecondRadio, IDOK, kName};
+  const harness::Where where{kPoint, 0, kChosenItem, kSecondRadio, IDOK, c.focus};
+  std::function<bool()> windowGone;
   bool delivered = true;
   std::vector<Message> before;
   int firstChecked = -1, secondChecked = -1;
   const INT_PTR result =
       harness::Run(dlg, {[&] {
                            dlg.GetDlgItem(kFirstRadio)->Native()->SetCheck(1);
-                           dlg.GetDlgItem(kName)->SetFocus();
+                           dlg.GetDlgItem(c.focus)->SetFocus();
+                           windowGone = harness::WindowGoneLater(dlg);
                          },
                          [&] {
                            // What the showing of the dialog sent (nothing of the protocol, paint
@@ -369,6 +372,10 @@ TEST_P(Protocol, EachInputSendsItsMessagesAndNothingElse) {
   EXPECT_EQ(dlg.seen, c.messages);
   EXPECT_EQ(probe.events, c.events);
   EXPECT_EQ(result, c.result);
+  // However it ended, the toolkit's window went with the run.
+  EXPECT_EQ(dlg.Native(), nullptr);
+  ASSERT_TRUE(windowGone);
+  EXPECT_TRUE(windowGone());
   if (c.input == Input::RadioClick && harness::kRadioButtonsCheckThemselves) {
     EXPECT_EQ(firstChecked, 0);
     EXPECT_EQ(secondChecked, 1);
@@ -384,6 +391,8 @@ INSTANTIATE_TEST_SUITE_P(
         // No double-click message: the second press is a press like the first.
         ProtocolCase{"QuickSecondPress", Input::QuickSecondPress, {kPress, kPress}, {}, -2},
         ProtocolCase{"EnterIsTheDefaultButton", Input::Enter, {{WM_COMMAND, IDOK, 0}}, {}, IDOK},
+        ProtocolCase{
+            "EnterOnTheDefaultButtonItself", Input::Enter, {{WM_COMMAND, IDOK, 0}}, {}, IDOK, IDOK},
         ProtocolCase{"EscIsCancel", Input::Esc, {{WM_COMMAND, IDCANCEL, 0}}, {}, IDCANCEL},
         // The back end's default handling answers SC_CLOSE with Cancel.
         ProtocolCase{"TheCloseBoxIsCancel",

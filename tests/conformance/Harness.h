@@ -47,6 +47,10 @@ struct Where {
 // out (says which in its header).
 bool Deliver(CDialog& dlg, Input input, const Where& where);
 
+// Called while dlg runs: a check that, once the run has ended, the toolkit's own window is
+// gone too (destroyed, not only detached from the dialog).
+std::function<bool()> WindowGoneLater(CDialog& dlg);
+
 // Whether a click on a radio button selects it and clears the others of its group, as the
 // toolkit's own radio buttons do (the null back end keeps checks only as the front sets them).
 extern const bool kRadioButtonsCheckThemselves;

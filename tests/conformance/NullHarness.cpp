@@ -49,6 +49,11 @@ bool Deliver(CDialog& dlg, Input input, const Where& where) {
   return false;
 }
 
+// The in-memory window is what the dialog is attached to: gone when it is detached.
+std::function<bool()> WindowGoneLater(CDialog& dlg) {
+  return [&dlg] { return dlg.Native() == nullptr; };
+}
+
 const bool kRadioButtonsCheckThemselves = false;
 
 Pixels Repainted(CDialog& dlg) {

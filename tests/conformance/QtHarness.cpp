@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -104,6 +105,10 @@ bool Deliver(CDialog& dlg, Input input, const Where& where) {
       return true;
   }
   return false;
+}
+
+std::function<bool()> WindowGoneLater(CDialog& dlg) {
+  return [frame = QPointer<QDialog>(platform::FrameOf(dlg))] { return frame.isNull(); };
 }
 
 const bool kRadioButtonsCheckThemselves = true;

@@ -148,6 +148,18 @@ EM_JS(int, conformance_input, (int handle, int kind, int x, int y, int id), {
   return 0;
 });
 
+// Marks the element of the dialog with that handle, so that its going can be seen later.
+EM_JS(void, conformance_watch, (int handle), {
+  const w = QuellmarUI.windows.get(handle);
+  if (w) w.el.dataset.conformanceWatched = String(handle);
+});
+
+// Whether the page still has the dialog with that handle: its record or its element.
+EM_JS(int, conformance_still_there, (int handle), {
+  return QuellmarUI.windows.has(handle) ||
+         document.querySelector('[data-conformance-watched="' + handle + '"]') !== null ? 1 : 0;
+});
+
 // Removes every stored file below folder.
 EM_JS(int, conformance_remove_files, (const char* folder), {
   const prefix = 'quellmar:' + UTF8ToString(folder) + '/';
@@ -253,6 +265,13 @@ bool Deliver(CDialog& dlg, Input input, const Where& where) {
       break;
   }
   return true;
+}
+
+std::function<bool()> WindowGoneLater(CDialog& dlg) {
+  auto* window = dynamic_cast<platform::web::DialogWindow*>(dlg.Native());
+  const int handle = window ? window->Handle() : -1;
+  if (handle >= 0) conformance_watch(handle);
+  return [handle] { return handle >= 0 && !conformance_still_there(handle); };
 }
 
 const bool kRadioButtonsCheckThemselves = true;

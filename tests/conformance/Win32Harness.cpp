@@ -139,6 +139,10 @@ bool Deliver(CDialog& dlg, Input input, const Where& where) {
   return false;
 }
 
+std::function<bool()> WindowGoneLater(CDialog& dlg) {
+  return [hwnd = platform::HwndOf(dlg)] { return !IsWindow(hwnd); };
+}
+
 const bool kRadioButtonsCheckThemselves = true;
 
 Pixels Repainted(CDialog& dlg) {
