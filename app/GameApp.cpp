@@ -1,3 +1,4 @@
+// The game's application object: runs the main dialog once; the program ends when it closes.
 #include "app/GameApp.h"
 
 #include "game/GameDlg.h"

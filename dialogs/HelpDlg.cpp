@@ -1,3 +1,5 @@
+// The help dialog: the texts of its two pages, each joined from its pieces, and the radio
+// buttons that switch between them.
 #include "dialogs/HelpDlg.h"
 
 namespace {

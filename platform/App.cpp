@@ -1,3 +1,5 @@
+// CWinApp and AfxWinMain: starts the tones, runs the application object's InitInstance inside
+// the back end's application, and names the program after its executable when it has no name.
 #include "platform/App.h"
 
 #include <filesystem>

@@ -1,26 +1,67 @@
 // The contract between the portable front of the layer and a back end, all in one place:
-// what a back end provides (below, by section, and the files of platform/Files.h and the
-// GetSystemMetrics of platform/Win.h, which the game calls directly), what it sends into the
-// front through WindowLink::Send, and what it answers in its default handling. Nothing
-// outside platform/ includes this header.
+// every duty of a back end, where the contract suite (tests/conformance/ContractTest.cpp, run
+// over each back end with its harness) checks it, and what a back end may leave out. Nothing
+// outside platform/ includes this header; the game calls the files of platform/Files.h and
+// the GetSystemMetrics of platform/Win.h directly.
 //
-// On Linux four back ends share the work: qt/ (windows, controls, painting, message boxes
-// and the application's event loop, GetSystemMetrics), posix/ (files, the executable's path),
-// iconv/ (text conversion) and pulse/ (tones). On Windows win32/ supplies all of it alone.
-// In a web page (Emscripten) web/ has the windows as the page's elements, beside webstorage/
-// (files), webaudio/ (tones) and cp932/ (text). null/ stands in for all of it in tests. The
-// CMake option QUELLMAR_BACKEND picks one set; the front stays as it is.
+// The sets, one picked by the CMake option QUELLMAR_BACKEND (the front stays as it is):
+//   qt     qt/ (windows, painting, message boxes, the application, GetSystemMetrics),
+//          posix/ (files, the executable's path), iconv/ (text), pulse/ (tones)
+//   win32  win32/ alone: all of it, over user32, gdi32, comctl32, winmm and kernel32
+//   web    web/ (windows as the page's elements), webstorage/ (files), webaudio/ (tones),
+//          cp932/ (text)
+//   null   null/ (windows in memory, a recording canvas, files in memory), iconv/ (text),
+//          the front's silent tones: the tests' set
 //
-// A back end provides:
-//   text       ConvertText
-//   files      every function of platform/Files.h, and FileLock::Release
-//   tones      PlayTone, StartSound (the samples: ToneSample of platform/Tone.h)
-//   boxes      ShowMessageBox
-//   the app    RunApplication, AbandonAllDialogs
-//   windows    RunModalDialog, LoadIconResource, GetSystemMetrics (SM_CXICON, SM_CYICON;
-//              under _WIN32 the system's own), and for each dialog and control it builds a
-//              NativeWindow (from DialogBase and ControlBase), with a Canvas for WM_PAINT,
-//              a ReportList for a list view and an EditBox for a single-line edit box
+// Duties ("suite:" names the suite's cases; "not in the suite" where only a back end's own
+// tests check it):
+//   text       ConvertText. Suite: every case with Japanese text (captions, control texts).
+//   files      every function of platform/Files.h and FileLock::Release. Suite: Contract.
+//              AReplacedFileReadsBackByteForByte..., LockIsHeldUntilReleased.
+//   tones      PlayTone, StartSound (the samples: ToneSample of platform/Tone.h); a set
+//              without an output links the front's silent tones. Suite: ATonePlayed....
+//   boxes      ShowMessageBox. Not in the suite (a box needs a player or the toolkit's own
+//              hooks): null/'s records, tests/ui, tests/win32, tests/browser.
+//   the app    RunApplication, AbandonAllDialogs. Not in the suite: the smoke and play tests.
+//   windows    RunModalDialog: builds the dialog and its controls from the template, attaches
+//              them, runs WindowLink::InitDialog, then the modal loop; detaches them with
+//              WindowLink::Destroyed when it ends. Suite: ADialogFromItsTemplate....
+//              Canvas (the WM_PAINT surface): RectangleFills.... ReportList and EditBox (a
+//              list view's and a single-line edit box's typed operations):
+//              TheListViewAndTheEditBox.... LoadIconResource and GetSystemMetrics (SM_CXICON,
+//              SM_CYICON; under _WIN32 the system's own): not in the suite.
+//   the frame  WindowRect and ClientRect such that the window's frame around the client area
+//              is a Windows dialog frame at 96 dpi (DialogBase::kBorder and kCaption for a
+//              back end that draws its own frame): the game measures its board from them
+//              (CGameDlg::MeasureBoardArea). Not in the suite: the window tests' geometry.
+//   messages   what the table below says, for each input of the player. Suite: every case of
+//              Inputs/Protocol (the player's input delivered through the toolkit, and the
+//              messages and probe events it must give: nothing more, WM_PAINT aside).
+//   defaults   what DefaultHandling answers (below). Suite: Protocol/TheCloseBoxIsCancel;
+//              SC_MOVE and WM_ICONERASEBKGND not in the suite.
+//   controls   ReportUnbuildableControl and -1 from RunModalDialog for a control it cannot
+//              build. Not in the suite.
+//
+// The template's meaning, which a back end honours with its toolkit's own means:
+//   tab order        the template's order of the WS_TABSTOP items; RunModalDialog gives the
+//                    first the focus when InitDialog returns TRUE.
+//   radio groups     a WS_GROUP item starts a group, which runs to the next WS_GROUP item; a
+//                    click on a BS_AUTORADIOBUTTON selects it and clears the others of its
+//                    group (suite: Protocol/ARadioClick), and sends BN_CLICKED.
+//   default button   BS_DEFPUSHBUTTON: Enter, with the focus on a control that is no push
+//                    button, sends its id (suite: Protocol/EnterIsTheDefaultButton); Esc sends
+//                    IDCANCEL whether or not the template has such a button.
+//   mnemonics        '&' marks the next character as the control's or menu item's access key
+//                    (the '&' itself is not shown); "&&" shows one '&'; a static with
+//                    SS_NOPREFIX shows its text as it is.
+//   dialog units     pixels with the base units of the template's font, as the dialog manager
+//                    measures them (win32/), or the fixed 6 x 12 of platform/DialogUnits.h
+//                    (qt/, web/, null/), each edge rounded on its own; win32/ then scales to
+//                    the system's dpi.
+//   accessible names an edit box or a list view is named by the item that platform/Labels.h
+//                    finds for it (its group box, else the nearest left-aligned static above
+//                    it, as Windows finds it); a dialog's client area has the name and
+//                    description of WindowLink::AccessibleText when the front gives them.
 //
 // A back end sends, through WindowLink::Send to the dialog's CWnd (coordinates in logical
 // pixels, 96 dpi):
@@ -37,13 +78,21 @@
 //   WM_INITMENUPOPUP    the front's CMenu* of the popup (never the system's), MAKELPARAM(index,
 //                       system menu ? 1 : 0): before a popup opens, so the update walk can
 //                       check and grey its items, which the back end then shows
-// The Win32 back end passes every other message of the dialog's window on as it is.
+// The Win32 back end passes every other message of the dialog's window on as it is: its
+// controls' other notifications (EN_CHANGE and the like) and the system's own way into its
+// menu loop (WM_SYSCOMMAND SC_MOUSEMENU, SC_KEYMENU), which a handler passes to Default.
 //
 // A back end answers in the dialog's DefaultHandling (what CWnd::Default reaches):
 //   WM_SYSCOMMAND       SC_CLOSE: cancels the dialog (WM_COMMAND IDCANCEL); SC_MOVE: lets
 //                       the user move the window
 //   WM_ICONERASEBKGND   erases the paint's background with the window's colour
 // A control's DefaultHandling answers 0: its operations are the typed ones below.
+//
+// What a back end may leave out, said in its header's opening ("implements / leaves out"),
+// and skipped by its harness (tests/conformance/<Name>Harness.cpp, whose Deliver returns
+// false): null/ has no menu bars, system menus or keyboard (Enter, Esc and the menu inputs
+// are skipped), keeps a radio button's check only as the front sets it, and paints into a
+// record instead of pixels; a set without sound links the silent tones.
 #pragma once
 
 #include <cstddef>
@@ -60,7 +109,7 @@ class CWnd;
 
 namespace platform {
 
-// --- Text (posix/) ---
+// --- Text (iconv/ on glibc, cp932/ in the page, win32/ on Windows) ---
 
 // What an unconvertible sequence becomes: append to out what stands for it and return how
 // many input bytes to pass over, or return 0 to refuse the whole text.
@@ -70,7 +119,7 @@ enum class Encoding { Cp932, Utf8 };
 bool ConvertText(Encoding to, Encoding from, std::string_view in, std::string& out,
                  InvalidSequence onInvalid);
 
-// --- Tones (pulse/) ---
+// --- Tones (pulse/, webaudio/, win32/; the front's silent tones for a set without) ---
 
 // Sounds a tone on the default output and returns when it has been heard; false when it
 // may not have been: no output, or none ready or answering within the tone's length.
@@ -79,20 +128,20 @@ bool PlayTone(UINT frequency, UINT milliseconds);
 // background and returns at once.
 void StartSound();
 
-// --- Message boxes (qt/) ---
+// --- Message boxes (qt/, web/, win32/, null/) ---
 
 // A modal box over the active window. type has its icon bits filled in; returns the
 // IDOK/IDCANCEL/IDYES/... of the button pressed, or 0 when no box could be shown.
 int ShowMessageBox(const CString& text, const CString& caption, UINT type);
 
-// --- The application (qt/) ---
+// --- The application (qt/, web/, win32/, null/) ---
 
 // Sets up the display for the application called name, runs body and returns its result.
 int RunApplication(int argc, char** argv, const CString& name, int (*body)());
 // Ends every modal loop that is running: the program cannot go on.
 void AbandonAllDialogs();
 
-// --- Windows (qt/) ---
+// --- Windows (qt/, web/, win32/, null/) ---
 
 // A back end's drawing surface for one WM_PAINT. Coordinates are client pixels.
 class Canvas {

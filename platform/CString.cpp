@@ -1,3 +1,5 @@
+// CString's conversions between CP932 and UTF-8, the display form of file-system paths,
+// LoadString and Format.
 #include "platform/CString.h"
 
 #include <algorithm>

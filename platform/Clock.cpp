@@ -1,3 +1,4 @@
+// The calendar clock, with the fixed second a test may set in its place.
 #include "platform/Clock.h"
 
 #include <optional>

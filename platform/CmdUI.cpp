@@ -1,3 +1,5 @@
+// CCmdUI: finds a menu item's update handler in the message map and applies its check and
+// grey state to the item.
 #include "platform/CmdUI.h"
 
 #include "platform/Menu.h"

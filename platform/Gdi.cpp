@@ -1,3 +1,4 @@
+// Pens, brushes and the paint context over the back end's canvas of one WM_PAINT.
 #include "platform/Gdi.h"
 
 #include <algorithm>

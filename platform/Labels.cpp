@@ -1,3 +1,5 @@
+// The accessible name of an edit box or list view: its group box, else the nearest
+// left-aligned static above it, as Windows' screen readers find it.
 #include "platform/Labels.h"
 
 namespace platform {

@@ -1,3 +1,5 @@
+// CMenu: menus loaded from the menu templates or appended by hand, their items' check and
+// grey states.
 #include "platform/Menu.h"
 
 CMenu::CMenu() = default;

@@ -1,3 +1,5 @@
+// The probe's record of the layer's outward effects, and the answers it gives in place of
+// message boxes.
 #include "platform/Probe.h"
 
 namespace platform {

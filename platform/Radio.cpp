@@ -1,3 +1,5 @@
+// Radio groups (a WS_GROUP item starts one) and DDX_Radio over them, shared by data exchange
+// and the back ends.
 #include "platform/Radio.h"
 
 #include "platform/Backend.h"

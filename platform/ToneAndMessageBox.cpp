@@ -1,3 +1,5 @@
+// Beep and AfxMessageBox: recorded by the probe while one is alive, else the back end's tone
+// and box (with the framework's default icon; no box once an exception has ended the run).
 #include "platform/ToneAndMessageBox.h"
 
 #include "platform/App.h"

@@ -1,3 +1,5 @@
+// CWnd and CDialog: message dispatch through the message maps, control texts kept while no
+// window exists, data exchange, and DoModal over the back end's RunModalDialog.
 #include "platform/Wnd.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// One level's table: where a new score goes, and the entry put there with its name cut to fit.
 #include "ranking/LevelRanking.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The ranking dialog: fills the list from the table it is given and, in entry mode, takes the
+// player's name from the edit box.
 #include "ranking/RankingDlg.h"
 
 #include <algorithm>

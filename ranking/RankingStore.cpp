@@ -1,3 +1,5 @@
+// RankingStore: finds ranking.txt, loads it, and saves an entry by re-reading the file under
+// its lock, so two running games do not lose each other's scores; the failure messages.
 #include "ranking/RankingStore.h"
 
 #include <map>

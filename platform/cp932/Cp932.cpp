@@ -1,3 +1,4 @@
+// CP932 and UTF-8 in both directions over the generated table (Cp932Table.cpp).
 #include "platform/cp932/Cp932.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// platform/Files.h on POSIX: a file is replaced whole through a synced temporary file and a
+// rename, so a killed save never leaves half a file; locks are flock on the file's folder.
 #include "platform/Files.h"
 
 #include <dirent.h>

@@ -1,12 +1,15 @@
-// The POSIX back end: of platform/Backend.h it implements the files (every function of
-// platform/Files.h), the executable's path and text conversion (ConvertText, with iconv);
-// windows and tones come from qt/ and pulse/. This header is its one shared part.
+// The POSIX files, for the qt set and the tests that need real files: of platform/Backend.h
+// it implements the files (every function of platform/Files.h) and the executable's path;
+// windows come from qt/, text conversion from iconv/ and tones from pulse/. This header is
+// its one shared part.
 //
 // Paths longer than the system calls take. Past PATH_MAX every call that takes a path fails
 // with ENAMETOOLONG, although such folders exist and a program can run from one. The folder
 // of a long path is opened piece by piece, each piece below the limit, and then named by its
-// descriptor under /proc/self/fd, a short path that the kernel resolves to the folder itself.
-// Every path call works on that name as on the long one, and no current folder is changed.
+// descriptor under /proc/self/fd, a short path that the kernel resolves to the folder itself
+// (without /proc mounted the call fails as the long path would). Reading and replacing a
+// file, the folder check, the lock and the executable's path go through it, and no current
+// folder is changed; MakeFolders does not, and fails on such a path.
 #pragma once
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The Qt canvas of one WM_PAINT (exact integer rectangles, icons) and the icons of the
+// resources as QIcons.
 #include "platform/qt/Painting.h"
 
 #include <QBuffer>

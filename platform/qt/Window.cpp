@@ -1,3 +1,5 @@
+// The Qt dialog window: builds the widgets from the template, runs the modal loop, and turns
+// Qt's paint, mouse, key, menu and close events into the messages of platform/Backend.h.
 #include "platform/qt/Window.h"
 
 #include <QAccessible>

@@ -2,7 +2,7 @@
 // platform/Backend.h it implements the windows (RunModalDialog, LoadIconResource,
 // GetSystemMetrics, the NativeWindow, Canvas, ReportList and EditBox that the front drives),
 // painting, message boxes (ShowMessageBox) and the application's loop (RunApplication,
-// AbandonAllDialogs). It leaves out files and text (posix/) and tones (pulse/).
+// AbandonAllDialogs). It leaves out files (posix/), text (iconv/) and tones (pulse/).
 #pragma once
 
 #include <QIcon>

@@ -1,3 +1,5 @@
+// The GDI canvas of one WM_PAINT, rectangles scaled edge by edge to the device, and the
+// program's icon resources.
 #include "platform/win32/Painting.h"
 
 #include "platform/win32/Scale.h"

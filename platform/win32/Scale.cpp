@@ -1,3 +1,5 @@
+// Logical (96 dpi) and device pixels: the conversions, the frame's metrics and the layout of
+// a dialog template at the system's dpi.
 #include "platform/win32/Scale.h"
 
 #include "platform/Resources.h"

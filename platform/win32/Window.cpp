@@ -1,3 +1,5 @@
+// The Win32 dialog window: the dialog and window procedures that turn the system's messages
+// into the messages of platform/Backend.h, the menu bar, painting and the default handling.
 #include "platform/win32/Window.h"
 
 #include <cstdio>

@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Backend.h"
 #include "platform/Files.h"
 #include "platform/Gdi.h"
+#include "platform/Menu.h"
 #include "platform/MessageMap.h"
+#include "platform/Probe.h"
 #include "platform/Resources.h"
 #include "tests/conformance/Harness.h"
 
@@ -186,12 +190,244 @@ TEST(Contract, ATonePlayedReturnsWithinItsLengthAndABound) {
   EXPECT_LT(took, std::chrono::milliseconds(30) + std::chrono::seconds(5));
 }
 
+// --- The protocol: what each input of the player sends into the front ---
+
+constexpr int kProtocolDialog = 910, kMenu = 911;
+constexpr int kName = 912, kFirstRadio = 913, kSecondRadio = 914;
+constexpr UINT kFirstItem = 920, kChosenItem = 921, kOtherPopupItem = 922;
+
+// Enter's default button, a radio group, an edit box for the focus, a menu bar and room to
+// press on the client area away from every control.
+const platform::DialogTemplate kProtocolTemplate{
+    .id = kProtocolDialog,
+    .x = 0,
+    .y = 0,
+    .cx = 200,
+    .cy = 120,
+    .style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
+    .exStyle = 0,
+    .menu = kMenu,
+    .caption = "手順",
+    .pointSize = 9,
+    .face = "MS UI Gothic",
+    .weight = 400,
+    .italic = false,
+    .charset = 128,
+    .items = {
+        {platform::ItemClass::Edit, kName, "", 110, 10, 80, 12,
+         WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL},
+        {platform::ItemClass::Button, kFirstRadio, "一", 110, 30, 80, 10,
+         WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON},
+        {platform::ItemClass::Button, kSecondRadio, "二", 110, 44, 80, 10,
+         WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON},
+        {platform::ItemClass::Button, IDOK, "OK", 110, 96, 40, 14,
+         WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},
+    }};
+
+const platform::MenuTemplate kMenuTemplate{
+    kMenu,
+    {
+        {MF_POPUP,
+         0,
+         "ファイル",
+         {{MF_STRING, kFirstItem, "一番目", {}}, {MF_STRING, kChosenItem, "二番目", {}}}},
+        {MF_POPUP, 0, "表示", {{MF_STRING, kOtherPopupItem, "三番目", {}}}},
+    }};
+
+// Two 16-bit halves, low first, as MAKELPARAM packs them.
+constexpr LPARAM Pack(int low, int high) {
+  return static_cast<LPARAM>((static_cast<unsigned>(low) & 0xFFFF) |
+                             ((static_cast<unsigned>(high) & 0xFFFF) << 16));
+}
+
+// A message of the protocol as the dialog received it. For WM_INITMENUPOPUP, wParam is
+// replaced by the first item's id of the popup it named (0: no front menu), since the pointer
+// itself says nothing across runs.
+struct Message {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  friend bool operator==(const Message&, const Message&) = default;
+  friend void PrintTo(const Message& m, std::ostream* os) {
+    const char* name = m.message == WM_LBUTTONDOWN     ? "WM_LBUTTONDOWN"
+                       : m.message == WM_COMMAND       ? "WM_COMMAND"
+                       : m.message == WM_SYSCOMMAND    ? "WM_SYSCOMMAND"
+                       : m.message == WM_INITMENUPOPUP ? "WM_INITMENUPOPUP"
+                                                       : "?";
+    *os << name << "(0x" << std::hex << m.wParam << ", 0x" << m.lParam << std::dec << ")";
+  }
+};
+
+// Records every message of the protocol that reaches it, handled or not, and answers them as
+// the game's dialogs do: the system command through Default, Enter and Esc through the
+// framework's OnOK and OnCancel, which end the dialog.
+class ProtocolDialog : public CDialog {
+ public:
+  ProtocolDialog() : CDialog(kProtocolDialog) {}
+
+  std::vector<Message> seen;
+
+ protected:
+  void OnLButtonDown(UINT flags, CPoint p) {
+    seen.push_back({WM_LBUTTONDOWN, flags, Pack(p.x, p.y)});
+  }
+  // The system's own way into its menu loop (SC_MOUSEMENU, SC_KEYMENU), which the Win32 back
+  // end passes on as it comes, is no command of the protocol: it goes straight back to the
+  // window system, unrecorded.
+  void OnSysCommand(UINT id, LPARAM lParam) {
+    const UINT command = id & 0xFFF0;
+    if (command == kMouseMenu || command == kKeyMenu) {
+      CDialog::DefWindowProc(WM_SYSCOMMAND, id, lParam);
+      return;
+    }
+    seen.push_back({WM_SYSCOMMAND, id, lParam});
+    Default();
+  }
+  static constexpr UINT kMouseMenu = 0xF090, kKeyMenu = 0xF100;
+  void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) {
+    const UINT first = popup && popup->GetMenuItemCount() > 0 ? popup->GetMenuItemID(0) : 0;
+    seen.push_back({WM_INITMENUPOPUP, first, Pack(index, sysMenu ? 1 : 0)});
+  }
+  void OnOK() override {
+    seen.push_back({WM_COMMAND, IDOK, 0});
+    CDialog::OnOK();
+  }
+  void OnCancel() override {
+    seen.push_back({WM_COMMAND, IDCANCEL, 0});
+    CDialog::OnCancel();
+  }
+  void OnFirstItem() { seen.push_back({WM_COMMAND, kFirstItem, 0}); }
+  void OnChosenItem() { seen.push_back({WM_COMMAND, kChosenItem, 0}); }
+  void OnFirstRadio() { seen.push_back({WM_COMMAND, MAKEWPARAM(kFirstRadio, BN_CLICKED), 0}); }
+  void OnSecondRadio() { seen.push_back({WM_COMMAND, MAKEWPARAM(kSecondRadio, BN_CLICKED), 0}); }
+  // A protocol message that no handler above took: a wrong id shows here as it came. The
+  // controls' other notifications (an edit box's focus and changes) are no part of it.
+  LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if ((message == WM_COMMAND && HIWORD(wParam) == 0) || message == WM_LBUTTONDOWN ||
+        message == WM_INITMENUPOPUP)
+      seen.push_back({message, wParam, lParam});
+    return CDialog::DefWindowProc(message, wParam, lParam);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ProtocolDialog, CDialog)
+ON_WM_LBUTTONDOWN_HANDLER(OnLButtonDown)
+ON_WM_SYSCOMMAND()
+ON_WM_INITMENUPOPUP()
+ON_COMMAND(kFirstItem, OnFirstItem)
+ON_COMMAND(kChosenItem, OnChosenItem)
+ON_BN_CLICKED(kFirstRadio, OnFirstRadio)
+ON_BN_CLICKED(kSecondRadio, OnSecondRadio)
+END_MESSAGE_MAP()
+
+using harness::Input;
+
+struct ProtocolCase {
+  const char* name;
+  Input input;
+  std::vector<Message> messages;        // in order
+  std::vector<platform::Event> events;  // the probe's, in order
+  INT_PTR result;                       // what DoModal returns; -2: the dialog stayed open
+  int focus = kName;                    // the control with the focus for the input
+  friend void PrintTo(const ProtocolCase& c, std::ostream* os) { *os << c.name; }
+};
+
+constexpr CPoint kPoint{37, 61};  // on the client area, below the menu bar and off every control
+const LPARAM kPointParam = Pack(kPoint.x, kPoint.y);
+
+class Protocol : public testing::TestWithParam<ProtocolCase> {};
+
+// Each input once, through the toolkit, and what the front was sent for it: nothing more and
+// nothing less (WM_PAINT aside, which comes whenever the window system wants it).
+TEST_P(Protocol, EachInputSendsItsMessagesAndNothingElse) {
+  const ProtocolCase& c = GetParam();
+  ProtocolDialog dlg;
+  platform::Probe probe;
+  const harness::Where where{kPoint, 0, kChosenItem, kSecondRadio, IDOK, c.focus};
+  std::function<bool()> windowGone;
+  bool delivered = true;
+  std::vector<Message> before;
+  int firstChecked = -1, secondChecked = -1;
+  const INT_PTR result =
+      harness::Run(dlg, {[&] {
+                           dlg.GetDlgItem(kFirstRadio)->Native()->SetCheck(1);
+                           dlg.GetDlgItem(c.focus)->SetFocus();
+                           windowGone = harness::WindowGoneLater(dlg);
+                         },
+                         [&] {
+                           // What the showing of the dialog sent (nothing of the protocol, paint
+                           // aside).
+                           before = std::exchange(dlg.seen, {});
+                           probe.events.clear();
+                           delivered = harness::Deliver(dlg, c.input, where);
+                         },
+                         [&] {
+                           if (!dlg.Native()) return;
+                           firstChecked = dlg.GetDlgItem(kFirstRadio)->Native()->GetCheck();
+                           secondChecked = dlg.GetDlgItem(kSecondRadio)->Native()->GetCheck();
+                         }});
+  if (!delivered) GTEST_SKIP() << "this back end leaves the input out";
+  EXPECT_EQ(before, std::vector<Message>{});
+  EXPECT_EQ(dlg.seen, c.messages);
+  EXPECT_EQ(probe.events, c.events);
+  EXPECT_EQ(result, c.result);
+  // However it ended, the toolkit's window went with the run.
+  EXPECT_EQ(dlg.Native(), nullptr);
+  ASSERT_TRUE(windowGone);
+  EXPECT_TRUE(windowGone());
+  if (c.input == Input::RadioClick && harness::kRadioButtonsCheckThemselves) {
+    EXPECT_EQ(firstChecked, 0);
+    EXPECT_EQ(secondChecked, 1);
+  }
+}
+
+const Message kPress{WM_LBUTTONDOWN, MK_LBUTTON, kPointParam};
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, Protocol,
+    testing::Values(
+        ProtocolCase{"PressOnTheClientArea", Input::Press, {kPress}, {}, -2},
+        // No double-click message: the second press is a press like the first.
+        ProtocolCase{"QuickSecondPress", Input::QuickSecondPress, {kPress, kPress}, {}, -2},
+        ProtocolCase{"EnterIsTheDefaultButton", Input::Enter, {{WM_COMMAND, IDOK, 0}}, {}, IDOK},
+        ProtocolCase{
+            "EnterOnTheDefaultButtonItself", Input::Enter, {{WM_COMMAND, IDOK, 0}}, {}, IDOK, IDOK},
+        ProtocolCase{"EscIsCancel", Input::Esc, {{WM_COMMAND, IDCANCEL, 0}}, {}, IDCANCEL},
+        // The back end's default handling answers SC_CLOSE with Cancel.
+        ProtocolCase{"TheCloseBoxIsCancel",
+                     Input::CloseBox,
+                     {{WM_SYSCOMMAND, SC_CLOSE, 0}, {WM_COMMAND, IDCANCEL, 0}},
+                     {platform::DefaultEvent()},
+                     IDCANCEL},
+        // The popup is updated before it opens; the item's command comes after.
+        ProtocolCase{"AMenuItem",
+                     Input::MenuItem,
+                     {{WM_INITMENUPOPUP, kFirstItem, Pack(0, 0)}, {WM_COMMAND, kChosenItem, 0}},
+                     {},
+                     -2},
+        ProtocolCase{"APopupOpening",
+                     Input::PopupOpening,
+                     {{WM_INITMENUPOPUP, kFirstItem, Pack(0, 0)}},
+                     {},
+                     -2},
+        ProtocolCase{"ARadioClick",
+                     Input::RadioClick,
+                     {{WM_COMMAND, MAKEWPARAM(kSecondRadio, BN_CLICKED), 0}},
+                     {},
+                     -2},
+        ProtocolCase{"APushButtonClick", Input::ButtonClick, {{WM_COMMAND, IDOK, 0}}, {}, IDOK}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 
-// The suite's own resources: its one dialog, no strings, icons or menus.
+// The suite's own resources: its two dialogs and the menu bar of the second; no strings or
+// icons.
 namespace platform {
-const DialogTemplate* FindDialogTemplate(int id) { return id == kDialog ? &kTemplate : nullptr; }
+const DialogTemplate* FindDialogTemplate(int id) {
+  return id == kDialog ? &kTemplate : id == kProtocolDialog ? &kProtocolTemplate : nullptr;
+}
 const char* FindStringResource(int) { return nullptr; }
 const IconResource* FindIconResource(int) { return nullptr; }
-const MenuTemplate* FindMenuTemplate(int) { return nullptr; }
+const MenuTemplate* FindMenuTemplate(int id) { return id == kMenu ? &kMenuTemplate : nullptr; }
 }  // namespace platform

@@ -1,6 +1,8 @@
 // What the null back end does in place of a player: the tests that link it rely on it.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/ToneAndMessageBox.h"
 #include "platform/null/Null.h"
 #include "tests/conformance/Harness.h"
@@ -26,7 +28,10 @@ TEST(NullBackEnd, AMessageBoxAnswersWithItsFirstButtonAndIsKept) {
 
 TEST(NullBackEnd, ADialogItsDriverLeavesOpenEndsAsClosedAndTheCloseBoxIsCancel) {
   CDialog dlg(900);
-  EXPECT_EQ(harness::Run(dlg, [] {}), IDCANCEL);
+  // The back end's own answer, without the harness, which ends what its steps leave open.
+  platform::null::Driver previous = platform::null::SetDriver({});
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  platform::null::SetDriver(std::move(previous));
   INT_PTR closed = harness::Run(dlg, [&] {
     static_cast<platform::null::Window*>(dlg.Native())->Send(WM_SYSCOMMAND, SC_CLOSE);
     EXPECT_TRUE(static_cast<platform::null::Window*>(dlg.Native())->Ended());

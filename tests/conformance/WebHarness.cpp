@@ -1,10 +1,12 @@
-// The contract suite over the web back end in a browser page: the script runs inside the
-// dialog's modal loop, at the moment the loop takes its next event from the page's queue; the
-// pixels are the dialog's canvas read back in logical pixels; the folder lives in the page's
-// storage and goes with the program.
+// The contract suite over the web back end in a browser page: each step runs inside the
+// dialog's modal loop, at the moment the loop takes its next event from the page's queue, so
+// what the step before put there has been handled; the inputs are the page's own DOM events
+// on the dialog's elements (the canvas, the focused control, the close button, the menu's
+// titles and items, the radio button); the pixels are the dialog's canvas read back in
+// logical pixels; the folder lives in the page's storage and goes with the program.
 #include <emscripten/em_js.h>
-#include <gtest/gtest.h>
 #include <emscripten/emscripten.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -18,28 +20,43 @@
 
 namespace {
 
-// What the next step in the modal loop does: the script, then, when the dialog is still
-// running after it, the end that a script which stopped half-way did not reach.
-const std::function<void()>* pending = nullptr;
+// What the next step in the modal loop does: the steps in turn, then, when the dialog is
+// still running after them, the end that a script which stopped half-way did not reach.
+const std::vector<std::function<void()>>* pending = nullptr;
+std::size_t next = 0;
 CDialog* unfinished = nullptr;
+// The second half of an input that needs the page to have answered the first (a popup's item
+// can be chosen once the popup is open): it runs before the next step.
+std::function<void()> closing;
 
 // clang-format off
 // While armed, each time a modal loop asks the page for its next event, the harness takes a
-// step there, on the loop's own stack, and the loop is woken once so that it sees what the
-// step did; armed until a step finds nothing to do.
+// step there, on the loop's own stack, and puts a wake-up of its own at the end of the queue;
+// the next step waits until the loop has taken that wake-up, and so everything the step put
+// before it. Armed until a step finds nothing to do.
 EM_JS(void, conformance_arm, (void), {
   const ui = QuellmarUI;
   if (!ui.conformanceNext) {
     ui.conformanceNext = ui.next;
+    ui.conformanceMark = 0;
     ui.next = function () {
-      if (ui.conformanceArmed) {
-        if (_conformance_step()) ui.push(ui.REPAINT, 0, 0, 0);
-        else ui.conformanceArmed = false;
+      if (ui.conformanceArmed && !ui.conformanceWaiting) {
+        if (_conformance_step()) {
+          // Its own number: a wake-up a run left behind in the queue must not count.
+          ui.conformanceWaiting = ++ui.conformanceMark;
+          ui.push(ui.REPAINT, 0, ui.conformanceWaiting, 0);
+        } else {
+          ui.conformanceArmed = false;
+        }
       }
-      return ui.conformanceNext();
+      return ui.conformanceNext().then(function (e) {
+        if (e[0] === ui.REPAINT && e[2] === ui.conformanceWaiting) ui.conformanceWaiting = 0;
+        return e;
+      });
     };
   }
   ui.conformanceArmed = true;
+  ui.conformanceWaiting = 0;
 });
 
 // The canvas of the dialog with that handle, each logical pixel as 0xAABBGGRR when all its
@@ -68,6 +85,79 @@ EM_JS(int, conformance_read_canvas, (int handle, std::uint32_t* out, int width, 
     }
   }
   return width;
+});
+
+// One input as the page's events bring it: 0 a press at (x, y) of the canvas, 1 two quick
+// presses there, 2 Enter and 3 Esc on the focused element, 4 the close button, 5 a press on
+// the title of popup x, 6 the release on the item with command id of the open popup, 7 a
+// click on the radio or push button of control id. Returns 0 when the element is not there.
+EM_JS(int, conformance_input, (int handle, int kind, int x, int y, int id), {
+  const w = QuellmarUI.windows.get(handle);
+  if (!w) return 0;
+  const mouse = (el, type, cx, cy, detail) => el.dispatchEvent(new MouseEvent(type, {
+    bubbles: true, cancelable: true, button: 0, buttons: type === 'mousedown' ? 1 : 0,
+    clientX: cx, clientY: cy, detail: detail, view: window}));
+  const at = (el) => { const r = el.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; };
+  if (kind === 0 || kind === 1) {
+    const r = w.canvas.getBoundingClientRect();
+    const cx = r.left + x + 0.5, cy = r.top + y + 0.5;
+    for (let n = 1; n <= kind + 1; ++n) {
+      mouse(w.canvas, 'mousedown', cx, cy, n);
+      mouse(w.canvas, 'mouseup', cx, cy, n);
+      mouse(w.canvas, 'click', cx, cy, n);
+    }
+    if (kind === 1) mouse(w.canvas, 'dblclick', cx, cy, 2);
+    return 1;
+  }
+  if (kind === 2 || kind === 3) {
+    const target = w.el.contains(document.activeElement) ? document.activeElement : w.el;
+    const key = kind === 2 ? 'Enter' : 'Escape';
+    target.dispatchEvent(new KeyboardEvent('keydown', {key: key, code: key, bubbles: true, cancelable: true}));
+    target.dispatchEvent(new KeyboardEvent('keyup', {key: key, code: key, bubbles: true, cancelable: true}));
+    return 1;
+  }
+  if (kind === 4) {
+    const close = w.el.querySelector('.titlebar .close');
+    if (!close) return 0;
+    close.click();
+    return 1;
+  }
+  if (kind === 5) {
+    const title = w.titles[x];
+    if (!title) return 0;
+    const [cx, cy] = at(title);
+    mouse(title, 'mousedown', cx, cy, 1);
+    mouse(title, 'mouseup', cx, cy, 1);
+    return 1;
+  }
+  if (kind === 6) {
+    const popup = QuellmarUI.openPopup;
+    const item = popup && popup.el.querySelector('[data-command="' + id + '"]');
+    if (!item) return 0;
+    const [cx, cy] = at(item);
+    mouse(item, 'mousedown', cx, cy, 1);
+    mouse(item, 'mouseup', cx, cy, 1);
+    return 1;
+  }
+  if (kind === 7) {
+    const c = w.controls.find((c) => c.id === id);
+    if (!c || !c.focus) return 0;
+    c.focus.click();
+    return 1;
+  }
+  return 0;
+});
+
+// Marks the element of the dialog with that handle, so that its going can be seen later.
+EM_JS(void, conformance_watch, (int handle), {
+  const w = QuellmarUI.windows.get(handle);
+  if (w) w.el.dataset.conformanceWatched = String(handle);
+});
+
+// Whether the page still has the dialog with that handle: its record or its element.
+EM_JS(int, conformance_still_there, (int handle), {
+  return QuellmarUI.windows.has(handle) ||
+         document.querySelector('[data-conformance-watched="' + handle + '"]') !== null ? 1 : 0;
 });
 
 // Removes every stored file below folder.
@@ -100,10 +190,15 @@ class StoredFolder {
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE int conformance_step() {
-  if (const std::function<void()>* script = std::exchange(pending, nullptr)) {
-    (*script)();
+  if (closing) {
+    std::exchange(closing, {})();
     return 1;
   }
+  if (pending && next < pending->size()) {
+    (*pending)[next++]();
+    return 1;
+  }
+  pending = nullptr;
   // The loop asks again: the script did not end the dialog, or the test would hang.
   if (CDialog* dlg = std::exchange(unfinished, nullptr)) {
     dlg->EndDialog(-2);
@@ -114,15 +209,72 @@ extern "C" EMSCRIPTEN_KEEPALIVE int conformance_step() {
 
 namespace harness {
 
-INT_PTR Run(CDialog& dlg, const std::function<void()>& script) {
-  pending = &script;
+INT_PTR Run(CDialog& dlg, const std::vector<std::function<void()>>& steps) {
+  pending = &steps;
+  next = 0;
   unfinished = &dlg;
   conformance_arm();
   const INT_PTR result = dlg.DoModal();
   pending = nullptr;
   unfinished = nullptr;
+  closing = {};
   return result;
 }
+
+bool Deliver(CDialog& dlg, Input input, const Where& where) {
+  auto* window = dynamic_cast<platform::web::DialogWindow*>(dlg.Native());
+  if (!window) return true;  // nothing delivered: the table's messages fail the case
+  const int handle = window->Handle();
+  const auto put = [&](int kind, int x, int y, int id) {
+    const int done = conformance_input(handle, kind, x, y, id);
+    if (!done) std::fprintf(stderr, "input %d: no element for it\n", kind);
+  };
+  switch (input) {
+    case Input::Press:
+      put(0, where.point.x, where.point.y, 0);
+      break;
+    case Input::QuickSecondPress:
+      put(1, where.point.x, where.point.y, 0);
+      break;
+    case Input::Enter:
+      put(2, 0, 0, 0);
+      break;
+    case Input::Esc:
+      put(3, 0, 0, 0);
+      break;
+    case Input::CloseBox:
+      put(4, 0, 0, 0);
+      break;
+    case Input::PopupOpening:
+      put(5, where.popup, 0, 0);
+      // Closed again by a second press on its title, once it is open.
+      closing = [handle, popup = where.popup] { conformance_input(handle, 5, popup, 0, 0); };
+      break;
+    case Input::MenuItem:
+      put(5, where.popup, 0, 0);
+      closing = [handle, item = where.item] {
+        if (!conformance_input(handle, 6, 0, 0, static_cast<int>(item)))
+          std::fprintf(stderr, "no item %u in the open popup\n", item);
+      };
+      break;
+    case Input::RadioClick:
+      put(7, 0, 0, where.radio);
+      break;
+    case Input::ButtonClick:
+      put(7, 0, 0, where.button);
+      break;
+  }
+  return true;
+}
+
+std::function<bool()> WindowGoneLater(CDialog& dlg) {
+  auto* window = dynamic_cast<platform::web::DialogWindow*>(dlg.Native());
+  const int handle = window ? window->Handle() : -1;
+  if (handle >= 0) conformance_watch(handle);
+  return [handle] { return handle >= 0 && !conformance_still_there(handle); };
+}
+
+const bool kRadioButtonsCheckThemselves = true;
 
 Pixels Repainted(CDialog& dlg) {
   auto* window = dynamic_cast<platform::web::DialogWindow*>(dlg.Native());

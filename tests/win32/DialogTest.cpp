@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -316,49 +315,11 @@ TEST(AfxMessageBox, IsOwnedByTheDialogWithItsTextTheAppNameAndTheButtonPressed) 
   }
 }
 
-struct EndCase {
-  const char* name;
-  std::function<void(CGameDlg&)> act;
-  INT_PTR result;
-  friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
-};
-
-class MainDialogEnd : public testing::TestWithParam<EndCase> {};
-
-// The dialog manager's own keyboard handling and close box; no ranking.txt is written.
-TEST_P(MainDialogEnd, EndsTheDialogAndLeavesNoRankingFile) {
-  const std::string ranking =
-      platform::ExecutablePath().substr(0, platform::ExecutablePath().rfind('/') + 1) +
-      "ranking.txt";
-  const platform::FileContents before = platform::ReadFileContents(ranking, 1 << 20);
-  CGameDlg dlg;
-  HWND hwnd = nullptr;
-  EXPECT_EQ(modal::Run(dlg,
-                       [&] {
-                         hwnd = HwndOf(dlg);
-                         GetParam().act(dlg);
-                       }),
-            GetParam().result);
-  EXPECT_FALSE(IsWindow(hwnd));
-  EXPECT_EQ(dlg.Native(), nullptr);
-  EXPECT_FALSE(dlg.HoldsDrawingTools());
-  const platform::FileContents after = platform::ReadFileContents(ranking, 1 << 20);
-  EXPECT_EQ(after.state, before.state);
-  EXPECT_EQ(after.bytes, before.bytes);
-}
+// Enter, Esc, the close box and a push button end a dialog, its window destroyed, in the
+// contract suite's protocol table (tests/conformance, every back end); that the main dialog
+// leaves ranking.txt alone on each way out is the game's, tested in tests/ui/MainDialogTest.
 
 void Key(HWND focus, WPARAM key) { win32test::PostKey(focus, key); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Ways, MainDialogEnd,
-    testing::Values(
-        EndCase{"Enter", [](CGameDlg&) { Key(GetFocus(), VK_RETURN); }, IDOK},
-        EndCase{"Esc", [](CGameDlg&) { Key(GetFocus(), VK_ESCAPE); }, IDCANCEL},
-        EndCase{"CloseBox",
-                [](CGameDlg& d) { SendMessageW(HwndOf(d), WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL},
-        EndCase{"QuitButton", [](CGameDlg& d) { SendMessageW(Item(d, IDOK), BM_CLICK, 0, 0); },
-                IDOK}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // The OK action takes the score line's text back into the dialog's member.
 TEST(MainDialog, TheOkActionReadsTheScoreLineBack) {
