@@ -173,6 +173,7 @@ TEST(MainDialog, AScreenReaderReadsTheBoardsNameAndTheBlocksLeft) {
     EXPECT_EQ(role.lVal, ROLE_SYSTEM_CLIENT);
     // One block gone: the description says so at once.
     Inside(Inside(dlg).board).grid[0][Inside(dlg).board.Rows() - 1] = Board::EMPTY;
+    Inside(Inside(dlg).board).Recount();
     EXPECT_EQ(read(true), L"レベル 1、残り " + std::to_wstring(all - 1) + L" ブロック");
     client->Release();
   });
