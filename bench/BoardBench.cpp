@@ -21,7 +21,8 @@ void CopyPass(Grid& to, const Grid& from, int columns, int rows) {
 }
 
 void SetUpFullGrid(CGameDlg& dlg, Grid& saved) {
-  Inside(Inside(dlg).board).Resize(Board::kGridSize, Board::kGridSize);
+  Inside(dlg).board =
+      testboard::Generated(Board::kGridSize, Board::kGridSize, [](int, int) { return '2'; });
   for (auto& column : saved) {
     for (auto& cell : column) cell = 2;
   }
@@ -66,13 +67,8 @@ struct Level3 {
              Inside(dlg).board.Rows());
     for (int c = 0; c < Inside(dlg).board.Columns() && press.x == 0; ++c) {
       for (int r = 0; r < Inside(dlg).board.Rows(); ++r) {
-        CGameDlg trial;
-        CopyPass(Inside(Inside(trial).board).grid, saved, Inside(dlg).board.Columns(),
-                 Inside(dlg).board.Rows());
-        Inside(Inside(trial).board).Resize(Inside(dlg).board.Columns(), Inside(dlg).board.Rows());
-        const int colour = Inside(Inside(trial).board).grid[c][r];
-        Inside(Inside(trial).board).grid[c][r] = Board::EMPTY;
-        if (Inside(Inside(trial).board).RemoveGroup(c, r, colour) + 1 >= 4) {
+        Board trial = Inside(dlg).board;
+        if (trial.Remove(c, r) >= 4) {
           press = {26 + 15 * c + 7, 342 - 15 * r - 7};
           break;
         }

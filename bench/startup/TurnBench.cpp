@@ -48,13 +48,13 @@ int GroupSize(const CGameDlg& dlg, int column, int row) {
   std::vector<bool> seen(
       static_cast<std::size_t>(Inside(dlg).board.Columns() * Inside(dlg).board.Rows()));
   std::vector<std::pair<int, int>> todo{{column, row}};
-  const int colour = Inside(Inside(dlg).board).grid[column][row];
+  const int colour = Inside(dlg).board.At(column, row);
   int size = 0;
   while (!todo.empty()) {
     const auto [c, r] = todo.back();
     todo.pop_back();
     if (c < 0 || r < 0 || c >= Inside(dlg).board.Columns() || r >= Inside(dlg).board.Rows() ||
-        Inside(Inside(dlg).board).grid[c][r] != colour)
+        Inside(dlg).board.At(c, r) != colour)
       continue;
     const std::size_t at = static_cast<std::size_t>(c * Inside(dlg).board.Rows() + r);
     if (seen[at]) continue;

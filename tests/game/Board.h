@@ -3,6 +3,7 @@
 // tests' way to the grid and the inner steps of a removal.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,26 +13,10 @@ struct BoardTestAccess {
   using Grid = std::int16_t[Board::kGridSize][Board::kGridSize];
 
   explicit BoardTestAccess(Board& board)
-      : board(board),
-        grid(board.grid),
-        columns(board.columns),
-        rows(board.rows),
-        score(board.score),
-        clearedCount(board.clearedCount) {}
+      : board(board), grid(board.grid), score(board.score), clearedCount(board.clearedCount) {}
 
-  // The board's size and every cell of the grid as they stand, e.g. a leftover of an earlier
-  // deal beyond it; the cleared count follows from the blocks in play.
-  void Resize(int newColumns, int newRows) {
-    board.columns = newColumns;
-    board.rows = newRows;
-    int blocks = 0;
-    for (int c = 0; c < columns; ++c) {
-      for (int r = 0; r < rows; ++r) blocks += grid[c][r] >= 0 ? 1 : 0;
-    }
-    board.clearedCount = columns * rows - blocks;
-  }
-  // After a test has emptied cells of the grid itself.
-  void Recount() { Resize(columns, rows); }
+  // Every cell of the grid, also beyond the board, as an earlier deal leaves them: before a
+  // deal, or on a board full of that colour already, so that its count of blocks stays true.
   void Fill(std::int16_t value) {
     for (auto& column : grid) {
       for (auto& cell : column) cell = value;
@@ -46,9 +31,10 @@ struct BoardTestAccess {
   void ShiftColumns() { board.ShiftColumns(); }
 
   Board& board;
+  // For the cells beyond the board (an earlier deal's leftovers), the start cell that an inner
+  // step expects emptied, and a benchmark's restore. Blocks in play change through
+  // Board::FromRows (testboard::Edited), so that the counts follow.
   Grid& grid;
-  const int& columns;
-  const int& rows;
   int& score;
   // For the benchmarks that put a board back between their runs.
   int& clearedCount;
@@ -67,6 +53,33 @@ inline std::vector<std::string> Get(const Board& board) {
     out.push_back(line);
   }
   return out;
+}
+
+struct Cell {
+  int column, row;
+  char value;  // '0'-'3' a colour, '.' empty
+};
+
+// The board with those cells of it changed; its counts follow, its score stays.
+inline Board Edited(const Board& board, std::initializer_list<Cell> cells) {
+  std::vector<std::string> rows = Get(board);
+  for (const Cell& cell : cells) {
+    rows[rows.size() - 1 - static_cast<std::size_t>(cell.row)]
+        [static_cast<std::size_t>(cell.column)] = cell.value;
+  }
+  return Board::FromRows(rows, board.Score());
+}
+
+// A board of columns x rows whose cell (c, r) is value(c, r), a character as in FromRows.
+template <class Value>
+Board Generated(int columns, int rows, Value value) {
+  std::vector<std::string> topFirst;
+  for (int r = rows - 1; r >= 0; --r) {
+    std::string line;
+    for (int c = 0; c < columns; ++c) line += value(c, r);
+    topFirst.push_back(line);
+  }
+  return Board::FromRows(topFirst);
 }
 
 // A board of the same size whose one block left stands at the bottom left.

@@ -56,11 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RemoveGroup, NeverReadsOrTouchesCellsOutsideThePlayArea) {
-  Board board;
+  Board board = Board::FromRows({"00", "00"});
   BoardTestAccess inside(board);
   // A leftover of a larger deal: colour 0 everywhere, also beyond the 2 x 2 board.
   inside.Fill(0);
-  inside.Resize(2, 2);
   inside.grid[0][0] = Board::EMPTY;
   EXPECT_EQ(inside.RemoveGroup(0, 0, 0), 3);
   EXPECT_EQ(board.At(2, 0), 0);
@@ -69,10 +68,9 @@ TEST(RemoveGroup, NeverReadsOrTouchesCellsOutsideThePlayArea) {
 }
 
 TEST(RemoveGroup, ClearsAFullGridOfOneColourInOneCall) {
-  Board board;
+  Board board =
+      testboard::Generated(Board::kGridSize, Board::kGridSize, [](int, int) { return '3'; });
   BoardTestAccess inside(board);
-  inside.Fill(3);
-  inside.Resize(Board::kGridSize, Board::kGridSize);
   inside.grid[25][25] = Board::EMPTY;
   EXPECT_EQ(inside.RemoveGroup(25, 25, 3), 2499);
   for (auto& column : inside.grid) {

@@ -43,11 +43,10 @@ TEST_P(DialogDealSize, SizesTheBoardFromLevelAndArea) {
   for (int c = 0; c < Board::kGridSize; ++c) {
     for (int r = 0; r < Board::kGridSize; ++r) {
       if (c < tc.columns && r < tc.rows) {
-        ASSERT_TRUE(Inside(Inside(dlg).board).grid[c][r] >= 0 &&
-                    Inside(Inside(dlg).board).grid[c][r] <= 3)
+        ASSERT_TRUE(Inside(dlg).board.At(c, r) >= 0 && Inside(dlg).board.At(c, r) <= 3)
             << c << "," << r;
       } else {
-        ASSERT_EQ(Inside(Inside(dlg).board).grid[c][r], 7)
+        ASSERT_EQ(Inside(dlg).board.At(c, r), 7)
             << "cell outside the board was written: " << c << "," << r;
       }
     }

@@ -76,10 +76,10 @@ TEST_P(PointMappingTest, TruncatingDivisionDecidesTheCell) {
   EXPECT_EQ(probe.events[0], BeepEvent(50, 3));
   EXPECT_EQ(Inside(dlg).board.ClearedCount(), 1);
   // Only the clicked column has lost a block: after settling its top cell is empty.
-  EXPECT_EQ(Inside(Inside(dlg).board).grid[tc.column][11], Board::EMPTY);
+  EXPECT_EQ(Inside(dlg).board.At(tc.column, 11), Board::EMPTY);
   for (int c = 0; c < 4; ++c) {
     if (c != tc.column) {
-      EXPECT_GE(Inside(Inside(dlg).board).grid[c][11], 0) << "column " << c;
+      EXPECT_GE(Inside(dlg).board.At(c, 11), 0) << "column " << c;
     }
   }
 }
@@ -163,8 +163,7 @@ TEST_F(TurnTest, ABoardOfOneColourOnTheFullGridGoesInOneClick) {
   Inside(dlg).originY = 750;
   Inside(dlg).cellWidth = Inside(dlg).cellHeight = 15;
   Inside(dlg).areaWidth = Inside(dlg).areaHeight = 750;
-  Inside(Inside(dlg).board).Fill(1);
-  Inside(Inside(dlg).board).Resize(50, 50);
+  Inside(dlg).board = testboard::Generated(50, 50, [](int, int) { return '1'; });
   Inside(dlg).level = 3;
   Click({7, 743});
   EXPECT_EQ(probe.events[2], ControlTextEvent(1002, "POINT: 6250000"));

@@ -48,7 +48,7 @@ TEST_P(ScaledBoard, EachBlockCoversItsDevicePixelsWithATwoPixelOutline) {
     ASSERT_EQ(Inside(dlg).board.Columns(), want.columns);
     ASSERT_EQ(Inside(dlg).board.Rows(), want.rows);
     // One hole, so that the background between blocks is checked too.
-    Inside(Inside(dlg).board).grid[1][0] = Board::EMPTY;
+    Inside(dlg).board = testboard::Edited(Inside(dlg).board, {{1, 0, '.'}});
     dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     const QImage img = Shot(dlg);
     ASSERT_EQ(img.size(), QSize(560 * kScale, 396 * kScale));
@@ -59,7 +59,7 @@ TEST_P(ScaledBoard, EachBlockCoversItsDevicePixelsWithATwoPixelOutline) {
     const int cell = kScale * Inside(dlg).cellWidth;
     for (int c = 0; c < Inside(dlg).board.Columns(); ++c) {
       for (int r = 0; r < Inside(dlg).board.Rows(); ++r) {
-        const int v = Inside(Inside(dlg).board).grid[c][r];
+        const int v = Inside(dlg).board.At(c, r);
         const int x0 = left + cell * c;
         const int y0 = bottom - cell * (r + 1);
         for (int dy = 0; dy < cell; ++dy) {

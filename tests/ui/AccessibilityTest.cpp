@@ -93,9 +93,7 @@ TEST(Accessibility, TheBoardTellsItsLevelAndTheBlocksLeft) {
     EXPECT_EQ(a->text(QAccessible::Description), QString("レベル 1、残り 240 ブロック"));
     dlg.SendMessage(WM_COMMAND, ID_LEVEL2);
     EXPECT_EQ(a->text(QAccessible::Description), QString("レベル 2、残り 375 ブロック"));
-    Inside(Inside(dlg).board).grid[0][0] = Board::EMPTY;
-    Inside(Inside(dlg).board).grid[1][0] = Board::EMPTY;
-    Inside(Inside(dlg).board).Recount();
+    Inside(dlg).board = testboard::Edited(Inside(dlg).board, {{0, 0, '.'}, {1, 0, '.'}});
     EXPECT_EQ(a->text(QAccessible::Description), QString("レベル 2、残り 373 ブロック"));
     EXPECT_EQ(Name(platform::WidgetOf(*dlg.GetDlgItem(IDOK))), QString("終了"));
   });

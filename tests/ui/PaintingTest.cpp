@@ -28,7 +28,7 @@ using blockcolours::Outline;
 void ExpectBoardPixels(const CGameDlg& d, const QImage& img, QRgb background) {
   for (int c = 0; c < Inside(d).board.Columns(); ++c) {
     for (int r = 0; r < Inside(d).board.Rows(); ++r) {
-      const int v = Inside(Inside(d).board).grid[c][r];
+      const int v = Inside(d).board.At(c, r);
       const int left = Inside(d).originX + Inside(d).cellWidth * c;
       const int top = Inside(d).originY - Inside(d).cellHeight * (r + 1);
       for (int y = top; y < top + Inside(d).cellHeight; ++y) {
@@ -48,9 +48,8 @@ TEST(Painting, EveryBlockHasItsOutlineAndFillAndEmptyCellsShowTheBackground) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
     // Holes, and two same-coloured blocks on top of each other, each with its own outline.
-    Inside(Inside(dlg).board).grid[3][0] = Inside(Inside(dlg).board).grid[3][1] = 2;
-    Inside(Inside(dlg).board).grid[5][11] = Board::EMPTY;
-    Inside(Inside(dlg).board).grid[0][0] = Board::EMPTY;
+    Inside(dlg).board =
+        testboard::Edited(Inside(dlg).board, {{3, 0, '2'}, {3, 1, '2'}, {5, 11, '.'}, {0, 0, '.'}});
     // Colours left beyond the board by an earlier deal are never shown.
     Inside(Inside(dlg).board).grid[20][0] = 1;
     Inside(Inside(dlg).board).grid[0][12] = 3;
@@ -73,12 +72,11 @@ TEST(Painting, ClickingPlaysTheTurnAndTheRepaintShowsTheSettledBoard) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
     // A known board: columns of colour 0 and 1 alternating, with one group of colour 2.
-    for (int c = 0; c < Inside(dlg).board.Columns(); ++c) {
-      for (int r = 0; r < Inside(dlg).board.Rows(); ++r)
-        Inside(Inside(dlg).board).grid[c][r] = static_cast<std::int16_t>((c + r) % 2);
-    }
-    Inside(Inside(dlg).board).grid[4][0] = Inside(Inside(dlg).board).grid[4][1] =
-        Inside(Inside(dlg).board).grid[5][1] = Inside(Inside(dlg).board).grid[6][1] = 2;
+    const Board alternating =
+        testboard::Generated(Inside(dlg).board.Columns(), Inside(dlg).board.Rows(),
+                             [](int c, int r) { return static_cast<char>('0' + (c + r) % 2); });
+    Inside(dlg).board =
+        testboard::Edited(alternating, {{4, 0, '2'}, {4, 1, '2'}, {5, 1, '2'}, {6, 1, '2'}});
     platform::Probe probe;
     QTest::mouseClick(Client(dlg), Qt::LeftButton, {}, QPoint(26 + 4 * 25 + 12, 342 - 12));
     EXPECT_EQ(probe.events,
@@ -87,7 +85,7 @@ TEST(Painting, ClickingPlaysTheTurnAndTheRepaintShowsTheSettledBoard) {
                                   platform::RepaintEvent(0x105)}));
     EXPECT_EQ(platform::WidgetOf(*dlg.GetDlgItem(1002))->property("text").toString(),
               QString("POINT: 16"));
-    EXPECT_EQ(Inside(Inside(dlg).board).grid[4][0], 0);  // the block above fell into the gap
+    EXPECT_EQ(Inside(dlg).board.At(4, 0), 0);  // the block above fell into the gap
     ExpectBoardPixels(dlg, Shot(dlg), Background(dlg));
   });
 }
@@ -118,8 +116,7 @@ class PaintingMiss : public testing::TestWithParam<MissCase> {};
 TEST_P(PaintingMiss, APressOffTheBoardOrOnAnEmptyCellAsksForNoRepaint) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
-    Inside(Inside(dlg).board).grid[19][11] = Board::EMPTY;
-    Inside(Inside(dlg).board).Recount();
+    Inside(dlg).board = testboard::Edited(Inside(dlg).board, {{19, 11, '.'}});
     ASSERT_EQ(Inside(dlg).board.ClearedCount(), 1);
     platform::Probe probe;
     QTest::mouseClick(Client(dlg), Qt::LeftButton, {}, GetParam().point);

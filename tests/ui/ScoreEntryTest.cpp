@@ -54,7 +54,7 @@ class ScoreEntry : public testing::Test {
                                Inside(game).originY - Inside(game).cellHeight / 2));
       // The next board is dealt once the score has been dealt with.
       EXPECT_EQ(Inside(game).board.ClearedCount(), 0);
-      EXPECT_GE(Inside(Inside(game).board).grid[0][0], 0);
+      EXPECT_GE(Inside(game).board.At(0, 0), 0);
     });
   }
 

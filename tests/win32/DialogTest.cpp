@@ -46,7 +46,7 @@ void ExpectBoardPixels(const CGameDlg& d, const Shot& shot) {
   const COLORREF background = GetSysColor(COLOR_BTNFACE);
   for (int c = 0; c < Inside(d).board.Columns(); ++c) {
     for (int r = 0; r < Inside(d).board.Rows(); ++r) {
-      const int v = Inside(Inside(d).board).grid[c][r];
+      const int v = Inside(d).board.At(c, r);
       const int left = Inside(d).originX + Inside(d).cellWidth * c;
       const int top = Inside(d).originY - Inside(d).cellHeight * (r + 1);
       for (int y = top; y < top + Inside(d).cellHeight; ++y) {
@@ -172,8 +172,8 @@ TEST(MainDialog, AScreenReaderReadsTheBoardsNameAndTheBlocksLeft) {
     ASSERT_EQ(client->get_accRole(self, &role), S_OK);
     EXPECT_EQ(role.lVal, ROLE_SYSTEM_CLIENT);
     // One block gone: the description says so at once.
-    Inside(Inside(dlg).board).grid[0][Inside(dlg).board.Rows() - 1] = Board::EMPTY;
-    Inside(Inside(dlg).board).Recount();
+    Inside(dlg).board =
+        testboard::Edited(Inside(dlg).board, {{0, Inside(dlg).board.Rows() - 1, '.'}});
     EXPECT_EQ(read(true), L"レベル 1、残り " + std::to_wstring(all - 1) + L" ブロック");
     client->Release();
   });
@@ -201,9 +201,9 @@ TEST(Painting, RealPensAndBrushesDrawEveryBlockAndEmptyCellsShowTheBackground) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
     // Holes, and two same-coloured blocks on top of each other, each with its own outline.
-    Inside(Inside(dlg).board).grid[3][0] = Inside(Inside(dlg).board).grid[3][1] = 2;
-    Inside(Inside(dlg).board).grid[5][Inside(dlg).board.Rows() - 1] = Board::EMPTY;
-    Inside(Inside(dlg).board).grid[0][0] = Board::EMPTY;
+    Inside(dlg).board = testboard::Edited(
+        Inside(dlg).board,
+        {{3, 0, '2'}, {3, 1, '2'}, {5, Inside(dlg).board.Rows() - 1, '.'}, {0, 0, '.'}});
     // Colours left beyond the board by an earlier deal are never shown.
     Inside(Inside(dlg).board).grid[Inside(dlg).board.Columns()][0] = 1;
     Inside(Inside(dlg).board).grid[0][Inside(dlg).board.Rows()] = 3;
@@ -242,12 +242,11 @@ TEST(Painting, AClickPlaysTheTurnAndTheRepaintShowsTheSettledBoard) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
     // Columns of colour 0 and 1 alternating, with one group of colour 2.
-    for (int c = 0; c < Inside(dlg).board.Columns(); ++c) {
-      for (int r = 0; r < Inside(dlg).board.Rows(); ++r)
-        Inside(Inside(dlg).board).grid[c][r] = static_cast<std::int16_t>((c + r) % 2);
-    }
-    Inside(Inside(dlg).board).grid[4][0] = Inside(Inside(dlg).board).grid[4][1] =
-        Inside(Inside(dlg).board).grid[5][1] = Inside(Inside(dlg).board).grid[6][1] = 2;
+    const Board alternating =
+        testboard::Generated(Inside(dlg).board.Columns(), Inside(dlg).board.Rows(),
+                             [](int c, int r) { return static_cast<char>('0' + (c + r) % 2); });
+    Inside(dlg).board =
+        testboard::Edited(alternating, {{4, 0, '2'}, {4, 1, '2'}, {5, 1, '2'}, {6, 1, '2'}});
     platform::Probe probe;
     SendMessageW(HwndOf(dlg), WM_LBUTTONDOWN, MK_LBUTTON,
                  At(Inside(dlg).originX + 4 * 25 + 12, Inside(dlg).originY - 12));
@@ -256,7 +255,7 @@ TEST(Painting, AClickPlaysTheTurnAndTheRepaintShowsTheSettledBoard) {
                                   platform::ControlTextEvent(IDC_SCORE, "POINT: 16"),
                                   platform::RepaintEvent(0x105)}));
     EXPECT_EQ(TextOf(Item(dlg, IDC_SCORE)), L"POINT: 16");
-    EXPECT_EQ(Inside(Inside(dlg).board).grid[4][0], 0);  // the block above fell into the gap
+    EXPECT_EQ(Inside(dlg).board.At(4, 0), 0);  // the block above fell into the gap
     ExpectBoardPixels(dlg, Capture(HwndOf(dlg)));
   });
 }

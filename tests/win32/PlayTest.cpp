@@ -316,13 +316,10 @@ class Play : public testing::TestWithParam<DpiCase> {
     Inside(model_).cellWidth = Inside(model_).cellHeight = kCell;
     Inside(model_).originX = left_;
     Inside(model_).originY = bottom_;
-    for (int c = 0; c < columns_; ++c) {
-      for (int r = 0; r < rows_; ++r) {
-        const int v = cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
-        Inside(Inside(model_).board).grid[c][r] = static_cast<std::int16_t>(v);
-      }
-    }
-    Inside(Inside(model_).board).Resize(columns_, rows_);
+    Inside(model_).board = testboard::Generated(columns_, rows_, [&](int c, int r) {
+      const int v = cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+      return v < 0 ? '.' : static_cast<char>('0' + v);
+    });
   }
 
   Cells ModelCells() const {
@@ -331,7 +328,7 @@ class Play : public testing::TestWithParam<DpiCase> {
     for (int c = 0; c < columns_; ++c) {
       for (int r = 0; r < rows_; ++r)
         cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] =
-            Inside(Inside(model_).board).grid[c][r];
+            Inside(model_).board.At(c, r);
     }
     return cells;
   }
@@ -339,7 +336,6 @@ class Play : public testing::TestWithParam<DpiCase> {
   // The size of the group of the cell's colour that touches it, counted on a copy.
   int GroupSize(int column, int row) const {
     Board copy = Inside(model_).board;
-    Inside(copy).Resize(columns_, rows_);
     return copy.Remove(column, row);
   }
 
@@ -572,7 +568,7 @@ TEST_P(Play, ABoardPlayedByTheRulesToItsEndTakesTheTypedNameIntoRankingTxtThenEs
   ASSERT_TRUE(small);
   ASSERT_LE(GroupSize(small->first, small->second), 3);
   PlayTurn(small->first, small->second);
-  ASSERT_EQ(Inside(Inside(model_).board).grid[0][rows_ - 1], Board::EMPTY)
+  ASSERT_EQ(Inside(model_).board.At(0, rows_ - 1), Board::EMPTY)
       << "the top left cell should be empty";
   PlayTurn(0, rows_ - 1);
   if (HasFatalFailure()) return;
@@ -628,7 +624,7 @@ TEST_P(Play, TwoPressesOnOneSpot100MsApartAreTwoTurns) {
       Inside(after).originY = Inside(model_).originY;
       platform::Probe probe;
       Inside(after).OnBoardClick(MK_LBUTTON, PressPoint(c, r));
-      if (Inside(Inside(after).board).grid[c][r] >= 0) spot = {c, r};
+      if (Inside(after).board.At(c, r) >= 0) spot = {c, r};
     }
   }
   ASSERT_TRUE(spot) << "no block that a press brings another block onto";
