@@ -32,9 +32,10 @@ void BM_CopyPass_50x50(benchmark::State& state) {
   CGameDlg dlg;
   Grid saved;
   SetUpFullGrid(dlg, saved);
+  BoardTestAccess board(Inside(dlg).board);
   for (auto _ : state) {
-    CopyPass(Inside(Inside(dlg).board).grid, saved, 50, 50);
-    benchmark::DoNotOptimize(Inside(Inside(dlg).board).grid);
+    CopyPass(board.grid, saved, 50, 50);
+    benchmark::DoNotOptimize(board.grid);
     benchmark::ClobberMemory();
   }
 }
@@ -45,10 +46,11 @@ void BM_CopyPassAndRemoveGroup_50x50(benchmark::State& state) {
   CGameDlg dlg;
   Grid saved;
   SetUpFullGrid(dlg, saved);
+  BoardTestAccess board(Inside(dlg).board);
   for (auto _ : state) {
-    CopyPass(Inside(Inside(dlg).board).grid, saved, 50, 50);
-    Inside(Inside(dlg).board).grid[0][0] = Board::EMPTY;
-    benchmark::DoNotOptimize(Inside(Inside(dlg).board).RemoveGroup(0, 0, 2));
+    CopyPass(board.grid, saved, 50, 50);
+    board.grid[0][0] = Board::EMPTY;
+    benchmark::DoNotOptimize(board.RemoveGroup(0, 0, 2));
     benchmark::ClobberMemory();
   }
 }
@@ -83,10 +85,11 @@ struct Level3 {
 
 void BM_CopyPass_Level3(benchmark::State& state) {
   Level3 b;
+  CGameDlgTestAccess game(b.dlg);
+  BoardTestAccess board(game.board);
   for (auto _ : state) {
-    CopyPass(Inside(Inside(b.dlg).board).grid, b.saved, Inside(b.dlg).board.Columns(),
-             Inside(b.dlg).board.Rows());
-    benchmark::DoNotOptimize(Inside(Inside(b.dlg).board).grid);
+    CopyPass(board.grid, b.saved, game.board.Columns(), game.board.Rows());
+    benchmark::DoNotOptimize(board.grid);
     benchmark::ClobberMemory();
   }
 }
@@ -98,12 +101,13 @@ void BM_CopyPassAndTurn_Level3(benchmark::State& state) {
   Level3 b;
   platform::Probe probe;
   probe.events.reserve(8);
+  CGameDlgTestAccess game(b.dlg);
+  BoardTestAccess board(game.board);
   for (auto _ : state) {
-    CopyPass(Inside(Inside(b.dlg).board).grid, b.saved, Inside(b.dlg).board.Columns(),
-             Inside(b.dlg).board.Rows());
-    Inside(Inside(b.dlg).board).clearedCount = 0;
+    CopyPass(board.grid, b.saved, game.board.Columns(), game.board.Rows());
+    board.clearedCount = 0;
     probe.events.clear();
-    Inside(b.dlg).OnBoardClick(0, b.press);
+    game.OnBoardClick(0, b.press);
     benchmark::ClobberMemory();
   }
 }
@@ -111,9 +115,11 @@ BENCHMARK(BM_CopyPassAndTurn_Level3);
 
 void BM_Deal_Level3(benchmark::State& state) {
   Level3 b;
+  CGameDlgTestAccess game(b.dlg);
+  BoardTestAccess board(game.board);
   for (auto _ : state) {
-    Inside(b.dlg).Deal();
-    benchmark::DoNotOptimize(Inside(Inside(b.dlg).board).grid);
+    game.Deal();
+    benchmark::DoNotOptimize(board.grid);
   }
 }
 BENCHMARK(BM_Deal_Level3);
