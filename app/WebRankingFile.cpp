@@ -21,7 +21,7 @@ const std::string& RankingPath() {
   static const std::string path = [] {
     RankingStore store;
     store.FindRankingFile(CString(platform::ExecutablePath()));
-    return store.rankingPath.bytes();
+    return store.RankingPath().bytes();
   }();
   return path;
 }

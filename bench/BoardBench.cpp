@@ -7,6 +7,7 @@
 #include "game/GameDlg.h"
 #include "platform/Clock.h"
 #include "platform/Probe.h"
+#include "tests/game/GameDlgAccess.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ void CopyPass(Grid& to, const Grid& from, int columns, int rows) {
 }
 
 void SetUpFullGrid(CGameDlg& dlg, Grid& saved) {
-  dlg.board.columns = dlg.board.rows = Board::kGridSize;
+  Inside(dlg).board =
+      testboard::Generated(Board::kGridSize, Board::kGridSize, [](int, int) { return '2'; });
   for (auto& column : saved) {
     for (auto& cell : column) cell = 2;
   }
@@ -30,9 +32,10 @@ void BM_CopyPass_50x50(benchmark::State& state) {
   CGameDlg dlg;
   Grid saved;
   SetUpFullGrid(dlg, saved);
+  BoardTestAccess board(Inside(dlg).board);
   for (auto _ : state) {
-    CopyPass(dlg.board.grid, saved, 50, 50);
-    benchmark::DoNotOptimize(dlg.board.grid);
+    CopyPass(board.grid, saved, 50, 50);
+    benchmark::DoNotOptimize(board.grid);
     benchmark::ClobberMemory();
   }
 }
@@ -43,10 +46,11 @@ void BM_CopyPassAndRemoveGroup_50x50(benchmark::State& state) {
   CGameDlg dlg;
   Grid saved;
   SetUpFullGrid(dlg, saved);
+  BoardTestAccess board(Inside(dlg).board);
   for (auto _ : state) {
-    CopyPass(dlg.board.grid, saved, 50, 50);
-    dlg.board.grid[0][0] = Board::EMPTY;
-    benchmark::DoNotOptimize(dlg.board.RemoveGroup(0, 0, 2));
+    CopyPass(board.grid, saved, 50, 50);
+    board.grid[0][0] = Board::EMPTY;
+    benchmark::DoNotOptimize(board.RemoveGroup(0, 0, 2));
     benchmark::ClobberMemory();
   }
 }
@@ -55,22 +59,18 @@ BENCHMARK(BM_CopyPassAndRemoveGroup_50x50);
 // A level-3 board of 33 x 20 dealt from a fixed second, and a press on a group of four or more.
 struct Level3 {
   Level3() : clock(1'700'000'000) {
-    dlg.level = 3;
-    dlg.originX = 26;
-    dlg.originY = 342;
-    dlg.areaWidth = 505;
-    dlg.areaHeight = 313;
-    dlg.Deal();
-    CopyPass(saved, dlg.board.grid, dlg.board.columns, dlg.board.rows);
-    for (int c = 0; c < dlg.board.columns && press.x == 0; ++c) {
-      for (int r = 0; r < dlg.board.rows; ++r) {
-        CGameDlg trial;
-        CopyPass(trial.board.grid, saved, dlg.board.columns, dlg.board.rows);
-        trial.board.columns = dlg.board.columns;
-        trial.board.rows = dlg.board.rows;
-        const int colour = trial.board.grid[c][r];
-        trial.board.grid[c][r] = Board::EMPTY;
-        if (trial.board.RemoveGroup(c, r, colour) + 1 >= 4) {
+    Inside(dlg).level = 3;
+    Inside(dlg).originX = 26;
+    Inside(dlg).originY = 342;
+    Inside(dlg).areaWidth = 505;
+    Inside(dlg).areaHeight = 313;
+    Inside(dlg).Deal();
+    CopyPass(saved, Inside(Inside(dlg).board).grid, Inside(dlg).board.Columns(),
+             Inside(dlg).board.Rows());
+    for (int c = 0; c < Inside(dlg).board.Columns() && press.x == 0; ++c) {
+      for (int r = 0; r < Inside(dlg).board.Rows(); ++r) {
+        Board trial = Inside(dlg).board;
+        if (trial.Remove(c, r) >= 4) {
           press = {26 + 15 * c + 7, 342 - 15 * r - 7};
           break;
         }
@@ -85,9 +85,11 @@ struct Level3 {
 
 void BM_CopyPass_Level3(benchmark::State& state) {
   Level3 b;
+  CGameDlgTestAccess game(b.dlg);
+  BoardTestAccess board(game.board);
   for (auto _ : state) {
-    CopyPass(b.dlg.board.grid, b.saved, b.dlg.board.columns, b.dlg.board.rows);
-    benchmark::DoNotOptimize(b.dlg.board.grid);
+    CopyPass(board.grid, b.saved, game.board.Columns(), game.board.Rows());
+    benchmark::DoNotOptimize(board.grid);
     benchmark::ClobberMemory();
   }
 }
@@ -99,11 +101,13 @@ void BM_CopyPassAndTurn_Level3(benchmark::State& state) {
   Level3 b;
   platform::Probe probe;
   probe.events.reserve(8);
+  CGameDlgTestAccess game(b.dlg);
+  BoardTestAccess board(game.board);
   for (auto _ : state) {
-    CopyPass(b.dlg.board.grid, b.saved, b.dlg.board.columns, b.dlg.board.rows);
-    b.dlg.board.clearedCount = 0;
+    CopyPass(board.grid, b.saved, game.board.Columns(), game.board.Rows());
+    board.clearedCount = 0;
     probe.events.clear();
-    b.dlg.OnBoardClick(0, b.press);
+    game.OnBoardClick(0, b.press);
     benchmark::ClobberMemory();
   }
 }
@@ -111,9 +115,11 @@ BENCHMARK(BM_CopyPassAndTurn_Level3);
 
 void BM_Deal_Level3(benchmark::State& state) {
   Level3 b;
+  CGameDlgTestAccess game(b.dlg);
+  BoardTestAccess board(game.board);
   for (auto _ : state) {
-    b.dlg.Deal();
-    benchmark::DoNotOptimize(b.dlg.board.grid);
+    game.Deal();
+    benchmark::DoNotOptimize(board.grid);
   }
 }
 BENCHMARK(BM_Deal_Level3);

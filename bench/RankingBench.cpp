@@ -11,6 +11,7 @@
 #include "platform/Probe.h"
 #include "ranking/RankingFile.h"
 #include "ranking/RankingStore.h"
+#include "tests/ranking/RankingStoreAccess.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ class BenchFolder {
 // Three full tables with the longest names, as large as the file gets.
 void FillFull(RankingStore& store) {
   for (int level = 0; level < 3; ++level) {
-    LevelRanking& t = store.rankings[level];
+    LevelRanking& t = Inside(store).rankings[level];
     for (int i = 0; i < LevelRanking::kMaxEntries; ++i) {
       InsertEntry(t, t.count, 999999 - level * 1000 - i,
                   std::string(29, static_cast<char>('a' + i)).c_str());
@@ -53,18 +54,18 @@ void BM_LoadRanking(benchmark::State& state) {
   BenchFolder folder;
   RankingStore store;
   FillFull(store);
-  store.rankingPath = CString(folder.File("ranking.txt"));
+  Inside(store).rankingPath = CString(folder.File("ranking.txt"));
   platform::Probe probe;
-  store.SaveRanking();
+  Inside(store).SaveRanking();
   if (!folder.ok() || !probe.events.empty()) {
     state.SkipWithError("cannot write the file to load");
     return;
   }
   for (auto _ : state) {
     store.LoadRanking();
-    benchmark::DoNotOptimize(store.rankings);
+    benchmark::DoNotOptimize(Inside(store).rankings);
   }
-  if (store.rankings[2].count != LevelRanking::kMaxEntries)
+  if (Inside(store).rankings[2].count != LevelRanking::kMaxEntries)
     state.SkipWithError("load lost entries");
 }
 
@@ -72,21 +73,22 @@ void BM_SaveRanking(benchmark::State& state) {
   BenchFolder folder;
   RankingStore store;
   FillFull(store);
-  store.rankingPath = CString(folder.File("ranking.txt"));
+  Inside(store).rankingPath = CString(folder.File("ranking.txt"));
   platform::Probe probe;  // a failed save shows here instead of a message box
   for (auto _ : state) {
-    store.SaveRanking();
+    Inside(store).SaveRanking();
   }
   if (!folder.ok() || !probe.events.empty()) state.SkipWithError("save failed");
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(RankingFileBytes(store.rankings).size()));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations()) *
+      static_cast<std::int64_t>(RankingFileBytes(Inside(store).rankings).size()));
 }
 
 void BM_SaveFloor(benchmark::State& state) {
   BenchFolder folder;
   RankingStore store;
   FillFull(store);
-  const std::string bytes = RankingFileBytes(store.rankings);
+  const std::string bytes = RankingFileBytes(Inside(store).rankings);
   const std::string path = folder.File("ranking.txt");
   const std::string temp = folder.File("ranking.txt.tmp");
   bool ok = folder.ok();

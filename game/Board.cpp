@@ -4,13 +4,34 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-// Smaller blocks, so more of them, at each level.
-constexpr int kBlockSizes[Board::kLevels] = {25, 20, 15};
-}  // namespace
+Board Board::FromRows(const std::vector<std::string>& topFirst, int score) {
+  Board board;
+  board.rows = std::min(static_cast<int>(topFirst.size()), kGridSize);
+  board.columns = board.rows ? std::min(static_cast<int>(topFirst[0].size()), kGridSize) : 0;
+  int blocks = 0;
+  for (int r = 0; r < board.rows; ++r) {
+    const std::string& line = topFirst[static_cast<std::size_t>(board.rows - 1 - r)];
+    for (int c = 0; c < board.columns; ++c) {
+      const char ch = c < static_cast<int>(line.size()) ? line[static_cast<std::size_t>(c)] : '.';
+      const bool block = ch >= '0' && ch < '0' + kColours;
+      board.grid[c][r] = block ? static_cast<std::int16_t>(ch - '0') : EMPTY;
+      blocks += block ? 1 : 0;
+    }
+  }
+  board.score = score;
+  board.clearedCount = board.columns * board.rows - blocks;
+  return board;
+}
 
-int Board::BlockSize(int level) {
-  return level >= 1 && level <= kLevels ? kBlockSizes[level - 1] : 0;
+bool operator==(const Board& a, const Board& b) {
+  if (a.columns != b.columns || a.rows != b.rows || a.score != b.score ||
+      a.clearedCount != b.clearedCount) {
+    return false;
+  }
+  for (int c = 0; c < a.columns; ++c) {
+    if (!std::equal(a.grid[c], a.grid[c] + a.rows, b.grid[c])) return false;
+  }
+  return true;
 }
 
 void Board::Deal(int dealColumns, int dealRows, unsigned seed) {
@@ -28,7 +49,7 @@ void Board::Deal(int dealColumns, int dealRows, unsigned seed) {
   score = 0;
 }
 
-int Board::RemoveAt(int column, int row) {
+int Board::Remove(int column, int row) {
   const int colour = grid[column][row];
   if (colour < 0) return 0;
   grid[column][row] = EMPTY;
@@ -99,12 +120,4 @@ void Board::ShiftColumns() {
       }
     }
   }
-}
-
-int Board::BlocksLeft() const {
-  int left = 0;
-  for (int c = 0; c < columns; ++c) {
-    for (int r = 0; r < rows; ++r) left += grid[c][r] != EMPTY ? 1 : 0;
-  }
-  return left;
 }

@@ -5,8 +5,16 @@
 #include "platform/Files.h"
 #include "platform/Menu.h"
 
-// The level menu, the board's block sizes and ranking.txt's tables count the same levels.
-static_assert(Board::kLevels == kLevelCount);
+namespace {
+// Smaller blocks, so more of them, at each level; the level menu and ranking.txt's tables
+// count the same levels.
+constexpr int kBlockSizes[kLevelCount] = {25, 20, 15};
+constexpr UINT kRepaint = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
+}  // namespace
+
+int CGameDlg::BlockSize(int level) {
+  return level >= 1 && level <= kLevelCount ? kBlockSizes[level - 1] : 0;
+}
 
 BEGIN_MESSAGE_MAP(CGameDlg, CDialog)
 ON_WM_SYSCOMMAND()
@@ -24,7 +32,6 @@ ON_UPDATE_COMMAND_UI(ID_LEVEL1, OnUpdateLevel1)
 ON_UPDATE_COMMAND_UI(ID_LEVEL2, OnUpdateLevel2)
 ON_UPDATE_COMMAND_UI(ID_LEVEL3, OnUpdateLevel3)
 ON_COMMAND(ID_NEW_GAME, OnNewGame)
-ON_WM_INITMENUPOPUP()
 END_MESSAGE_MAP()
 
 CGameDlg::CGameDlg(CWnd* parent) : CDialog(IDD, parent), appIcon(::LoadIcon(IDR_MAINFRAME)) {}
@@ -93,6 +100,8 @@ void CGameDlg::PostNcDestroy() {
 }
 
 HICON CGameDlg::OnQueryDragIcon() { return appIcon; }
+
+void CGameDlg::Repaint() { RedrawWindow(nullptr, nullptr, kRepaint); }
 
 bool CGameDlg::HoldsDrawingTools() const {
   for (int i = 0; i < Board::kColours; ++i) {

@@ -18,9 +18,9 @@ void CGameDlg::OnPaint() {
   CPaintDC dc(this);
   CBrush* oldBrush = dc.SelectObject(brushes[0]);
   CPen* oldPen = dc.SelectObject(pens[0]);
-  for (int c = 0; c < board.columns; ++c) {
-    for (int r = 0; r < board.rows; ++r) {
-      const int v = board.grid[c][r];
+  for (int c = 0; c < board.Columns(); ++c) {
+    for (int r = 0; r < board.Rows(); ++r) {
+      const int v = board.At(c, r);
       if (v < 0) continue;
       dc.SelectObject(pens[v]);
       dc.SelectObject(brushes[v]);

@@ -18,8 +18,8 @@ bool CGameDlg::RecordScore() {
   if (!table) return false;  // no table to offer the score to
   // The file decides, as it is now: another running game may have saved since the start.
   store.ReloadRanking();
-  if (FindPlace(*table, board.score) < 0) {
-    ShowScoreOnly(board.score);
+  if (FindPlace(*table, board.Score()) < 0) {
+    ShowScoreOnly(board.Score());
     return false;
   }
 
@@ -32,7 +32,7 @@ bool CGameDlg::RecordScore() {
   dlg->DoModal();
   const std::string name = dlg->playerName.c_str();
   delete dlg;
-  return EnterScore(level, board.score, name);
+  return EnterScore(level, board.Score(), name);
 }
 
 bool CGameDlg::EnterScore(int entryLevel, int entryScore, const std::string& name) {

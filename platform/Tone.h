@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -9,6 +10,11 @@
 namespace platform {
 
 inline constexpr std::uint32_t kToneRate = 44100;
+
+// After a failure of the sound output, the next try waits this long, doubling up to the
+// longest: a missing device costs the game no wait, and one that comes back is used again.
+inline constexpr std::chrono::milliseconds kFirstSoundRetry{2000};
+inline constexpr std::chrono::milliseconds kLongestSoundRetry{8000};
 
 // The tone's sample at frame i of n: a sine from phase zero, faded in and out linearly.
 inline std::int16_t ToneSample(std::uint32_t frequency, std::uint64_t i, std::uint64_t n) {

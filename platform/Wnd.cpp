@@ -7,6 +7,7 @@
 
 #include "platform/App.h"
 #include "platform/Backend.h"
+#include "platform/CmdUI.h"
 #include "platform/Menu.h"
 #include "platform/Probe.h"
 
@@ -139,7 +140,37 @@ CDialog::~CDialog() = default;
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
 ON_COMMAND(IDOK, OnOK)
 ON_COMMAND(IDCANCEL, OnCancel)
+ON_WM_INITMENUPOPUP()
 END_MESSAGE_MAP()
+
+// Windows gives a dialog no update walk, so every dialog of the front runs this one.
+void CDialog::OnInitMenuPopup(CMenu* popup, UINT, BOOL sysMenu) {
+  Default();
+  // The system looks after the system menu's items.
+  if (sysMenu) return;
+
+  CCmdUI state;
+  state.m_pMenu = popup;
+  state.m_pParentMenu = nullptr;
+  // An update handler may add or remove items: the count is read again before every step.
+  for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
+    state.m_nIndexMax = static_cast<UINT>(popup->GetMenuItemCount());
+    state.m_nIndex = static_cast<UINT>(i);
+    state.m_nID = popup->GetMenuItemID(i);
+    if (state.m_nID == 0) continue;  // a separator
+    if (state.m_nID == static_cast<UINT>(-1)) {
+      // An entry that opens a submenu is updated under its first item's id.
+      state.m_pSubMenu = popup->GetSubMenu(i);
+      if (!state.m_pSubMenu) continue;
+      state.m_nID = state.m_pSubMenu->GetMenuItemID(0);
+      if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1)) continue;
+      state.DoUpdate(this, FALSE);
+    } else {
+      state.m_pSubMenu = nullptr;
+      state.DoUpdate(this, state.m_nID < 0xF000);
+    }
+  }
+}
 
 INT_PTR CDialog::DoModal() {
   const platform::DialogTemplate* t = platform::FindDialogTemplate(static_cast<int>(templateId_));

@@ -109,6 +109,10 @@ class CDialog : public CWnd {
   virtual void DoDataExchange(CDataExchange* pDX);
   // Called after the window has been destroyed.
   virtual void PostNcDestroy();
+  // The update walk over a popup of the menu bar that is about to open: every item is offered
+  // to the dialog's ON_UPDATE_COMMAND_UI handlers, and an item that none of them enables is
+  // enabled exactly when the dialog has a command handler for it.
+  void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
 
   DECLARE_MESSAGE_MAP()
 

@@ -35,6 +35,8 @@ CString ReasonText(platform::FileError error) {
   return CString();
 }
 
+constexpr char kRankingFileName[] = "ranking.txt";
+
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 // How often the player has replaced each file, by path.
@@ -48,7 +50,7 @@ std::map<std::string, unsigned>& PlayerReplacements() {
 void RankingStore::FindRankingFile(const CString& exePath) {
   besideRankingPath = RankingPathFor(exePath);
   const std::string data = platform::UserDataFolder();
-  userRankingPath = data.empty() ? CString() : CString(data + "/ranking.txt");
+  userRankingPath = data.empty() ? CString() : CString(data + "/" + kRankingFileName);
   ChooseRankingFile();
 }
 
@@ -168,5 +170,5 @@ CString RankingPathFor(const CString& exePath) {
   // Without a folder there is no place beside the executable, and the current folder is
   // not one.
   if (slash == std::string::npos) return CString();
-  return CString(path.substr(0, slash + 1) + "ranking.txt");
+  return CString(path.substr(0, slash + 1) + kRankingFileName);
 }

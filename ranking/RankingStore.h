@@ -21,16 +21,29 @@ class RankingStore {
   const LevelRanking* Table(int level) const {
     return level >= 1 && level <= kLevelCount ? &rankings[level - 1] : nullptr;
   }
+  // The ranking.txt that the tables are read from and saved to.
+  const CString& RankingPath() const { return rankingPath; }
 
   // Sets besideRankingPath and userRankingPath for the executable at exePath (empty when its
   // folder could not be found), then chooses rankingPath.
   void FindRankingFile(const CString& exePath);
-  // rankingPath becomes the file beside the executable where its folder takes a new file,
-  // else the one in the user's data folder (else the one beside, to be reported).
-  void ChooseRankingFile();
   void LoadRanking();
   // Reads the tables again from the file, keeping in them the entries not yet saved.
   void ReloadRanking();
+  // Under the file's lock: reads the tables again, finds the score's place in the fresh
+  // table, inserts it and saves. A failed save is reported here and the entry kept.
+  Entry EnterScore(int level, int score, const std::string& name);
+  // Tells every store that the file at path has been replaced whole by one the player chose
+  // (the page's load of a ranking.txt): nothing a store could not read is left in it, so a
+  // store that reads it whole again may save over it.
+  static void PlayerReplacedFile(const CString& path);
+
+ private:
+  friend struct RankingStoreTestAccess;
+
+  // rankingPath becomes the file beside the executable where its folder takes a new file,
+  // else the one in the user's data folder (else the one beside, to be reported).
+  void ChooseRankingFile();
   // Takes the lock of rankingPath (making the user's folder first when it is in use); false,
   // with the reason for the message, if it could not.
   bool LockRanking(platform::FileLock& lock, CString& reason);
@@ -39,13 +52,6 @@ class RankingStore {
   // Writes the tables, and tells the player when that failed.
   void SaveRanking();
   void ShowSaveFailure(const CString& reason) const;
-  // Under the file's lock: reads the tables again, finds the score's place in the fresh
-  // table, inserts it and saves. A failed save is reported here and the entry kept.
-  Entry EnterScore(int level, int score, const std::string& name);
-  // Tells every store that the file at path has been replaced whole by one the player chose
-  // (the page's load of a ranking.txt): nothing a store could not read is left in it, so a
-  // store that reads it whole again may save over it.
-  static void PlayerReplacedFile(const CString& path);
 
   LevelRanking rankings[kLevelCount];
   CString rankingPath;

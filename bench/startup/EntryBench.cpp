@@ -26,6 +26,7 @@
 #include "platform/Probe.h"
 #include "platform/qt/TestHooks.h"
 #include "ranking/RankingFile.h"
+#include "tests/game/GameDlgAccess.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -97,27 +98,24 @@ std::string TenEntriesFile() {
 void BM_EntryDialogAfterTheLastPress(benchmark::State& state) {
   support::TempFolder tmp{"quellmar-entry-bench"};
   InMainDialog(state, [&](CGameDlg& dlg) {
-    dlg.store.rankingPath = CString(tmp / "ranking.txt");
+    Inside(Inside(dlg).store).rankingPath = CString(tmp / "ranking.txt");
     const std::string tenEntries = TenEntriesFile();
     QWidget* client = platform::WidgetOf(dlg);
-    const QPoint last(dlg.originX + dlg.cellWidth / 2, dlg.originY - dlg.cellHeight / 2);
+    const QPoint last(Inside(dlg).originX + Inside(dlg).cellWidth / 2,
+                      Inside(dlg).originY - Inside(dlg).cellHeight / 2);
     FirstPaint paint;
     platform::Probe probe;
     // The time from the press to the painted dialog, or empty when it did not come.
     auto once = [&]() -> std::optional<double> {
-      for (auto& column : dlg.board.grid) {
-        for (auto& cell : column) cell = Board::EMPTY;
-      }
-      dlg.board.grid[0][0] = 1;
-      dlg.board.clearedCount = dlg.board.columns * dlg.board.rows - 1;
+      Inside(dlg).board = testboard::OneBlockLeft(Inside(dlg).board, '1');
       std::ofstream(tmp / "ranking.txt", std::ios::binary | std::ios::trunc) << tenEntries;
-      dlg.board.score = 5000;
+      Inside(Inside(dlg).board).score = 5000;
       probe.events.clear();
       paint.Reset();
       const auto start = Clock::now();
       // The press takes the player's route: the widget, the message map, OnBoardClick.
       QTest::mouseClick(client, Qt::LeftButton, {}, last);
-      if (!paint.at || dlg.store.rankings[0].scores[0] != 5000) return std::nullopt;
+      if (!paint.at || Inside(Inside(dlg).store).rankings[0].scores[0] != 5000) return std::nullopt;
       return std::chrono::duration<double>(*paint.at - start).count();
     };
     once();  // warms the caches of fonts and styles, as a first run of the floor does

@@ -30,33 +30,33 @@
 #include "platform/Probe.h"
 #include "platform/pulse/Sound.h"
 #include "platform/qt/TestHooks.h"
+#include "tests/game/GameDlgAccess.h"
 #include "tests/support/SoundServer.h"
 
 namespace {
 
-using Grid = decltype(Board::grid);
-
 // A deal from a fixed seed, so every run plays the same turn on the same board.
 void FixedDeal(CGameDlg& dlg) {
   std::mt19937 rng(20240611);
-  for (int c = 0; c < dlg.board.columns; ++c) {
-    for (int r = 0; r < dlg.board.rows; ++r)
-      dlg.board.grid[c][r] = static_cast<std::int16_t>(rng() % 4);
+  for (int c = 0; c < Inside(dlg).board.Columns(); ++c) {
+    for (int r = 0; r < Inside(dlg).board.Rows(); ++r)
+      Inside(Inside(dlg).board).grid[c][r] = static_cast<std::int16_t>(rng() % 4);
   }
 }
 
 int GroupSize(const CGameDlg& dlg, int column, int row) {
-  std::vector<bool> seen(static_cast<std::size_t>(dlg.board.columns * dlg.board.rows));
+  std::vector<bool> seen(
+      static_cast<std::size_t>(Inside(dlg).board.Columns() * Inside(dlg).board.Rows()));
   std::vector<std::pair<int, int>> todo{{column, row}};
-  const int colour = dlg.board.grid[column][row];
+  const int colour = Inside(dlg).board.At(column, row);
   int size = 0;
   while (!todo.empty()) {
     const auto [c, r] = todo.back();
     todo.pop_back();
-    if (c < 0 || r < 0 || c >= dlg.board.columns || r >= dlg.board.rows ||
-        dlg.board.grid[c][r] != colour)
+    if (c < 0 || r < 0 || c >= Inside(dlg).board.Columns() || r >= Inside(dlg).board.Rows() ||
+        Inside(dlg).board.At(c, r) != colour)
       continue;
-    const std::size_t at = static_cast<std::size_t>(c * dlg.board.rows + r);
+    const std::size_t at = static_cast<std::size_t>(c * Inside(dlg).board.Rows() + r);
     if (seen[at]) continue;
     seen[at] = true;
     ++size;
@@ -71,14 +71,14 @@ struct Target {
 
 // The middle of the target's cell, in the client area's pixels.
 QPoint CentreOf(const CGameDlg& dlg, const Target& t) {
-  return {dlg.originX + t.column * dlg.cellWidth + dlg.cellWidth / 2,
-          dlg.originY - t.row * dlg.cellHeight - dlg.cellHeight / 2};
+  return {Inside(dlg).originX + t.column * Inside(dlg).cellWidth + Inside(dlg).cellWidth / 2,
+          Inside(dlg).originY - t.row * Inside(dlg).cellHeight - Inside(dlg).cellHeight / 2};
 }
 
 Target LargestGroup(const CGameDlg& dlg) {
   Target best;
-  for (int c = 0; c < dlg.board.columns; ++c) {
-    for (int r = 0; r < dlg.board.rows; ++r) {
+  for (int c = 0; c < Inside(dlg).board.Columns(); ++c) {
+    for (int r = 0; r < Inside(dlg).board.Rows(); ++r) {
       const int n = GroupSize(dlg, c, r);
       if (n > best.size) best = {c, r, n};
     }
@@ -88,8 +88,8 @@ Target LargestGroup(const CGameDlg& dlg) {
 
 // A group that does not score: the first of one to three blocks.
 Target SmallGroup(const CGameDlg& dlg) {
-  for (int c = 0; c < dlg.board.columns; ++c) {
-    for (int r = 0; r < dlg.board.rows; ++r) {
+  for (int c = 0; c < Inside(dlg).board.Columns(); ++c) {
+    for (int r = 0; r < Inside(dlg).board.Rows(); ++r) {
       const int n = GroupSize(dlg, c, r);
       if (n < 4) return {c, r, n};
     }
@@ -137,8 +137,7 @@ void BM_TurnWithRepaint(benchmark::State& state) {
       state.SkipWithError("the fixed deal has no group of 4");
       return;
     }
-    Grid board;
-    std::memcpy(board, dlg.board.grid, sizeof board);
+    const Board board = Inside(dlg).board;
     const QPoint centre = CentreOf(dlg, t);
     const std::string points = "POINT: " + std::to_string(t.size * t.size);
     const std::vector<platform::Event> expected{
@@ -157,13 +156,11 @@ void BM_TurnWithRepaint(benchmark::State& state) {
         state.SkipWithError("the turn's repaint did not paint");
         break;
       }
-      if (dlg.board.clearedCount != t.size || probe.events != expected) {
+      if (Inside(dlg).board.ClearedCount() != t.size || probe.events != expected) {
         state.SkipWithError("the click did not play the turn it was meant to");
         break;
       }
-      std::memcpy(dlg.board.grid, board, sizeof board);
-      dlg.board.clearedCount = 0;
-      dlg.board.score = 0;
+      Inside(dlg).board = board;
       probe.events.clear();
       state.ResumeTiming();
     }
@@ -174,8 +171,7 @@ void BM_TurnWithRepaint(benchmark::State& state) {
 void BM_BareRepaint(benchmark::State& state) {
   InDialog(state, [&](CGameDlg& dlg) {
     FixedDeal(dlg);
-    Grid board;
-    std::memcpy(board, dlg.board.grid, sizeof board);
+    const Board board = Inside(dlg).board;
     const std::vector<platform::Event> expected{
         platform::RepaintEvent(RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW)};
     PaintCounter paints(platform::WidgetOf(dlg));
@@ -193,7 +189,7 @@ void BM_BareRepaint(benchmark::State& state) {
         state.SkipWithError("the repaint was not asked for");
         break;
       }
-      std::memcpy(dlg.board.grid, board, sizeof board);
+      Inside(dlg).board = board;
       probe.events.clear();
       state.ResumeTiming();
     }
@@ -223,8 +219,7 @@ void BM_TurnWithTones(benchmark::State& state) {
       state.SkipWithError("the fixed deal has no such group");
       return;
     }
-    Grid board;
-    std::memcpy(board, dlg.board.grid, sizeof board);
+    const Board board = Inside(dlg).board;
     const QPoint centre = CentreOf(dlg, t);
     QWidget* client = platform::WidgetOf(dlg);
     PaintCounter paints(client);
@@ -246,13 +241,12 @@ void BM_TurnWithTones(benchmark::State& state) {
         state.SkipWithError("the turn's repaint did not paint");
         break;
       }
-      if (dlg.board.clearedCount != t.size || dlg.board.score != (scoring ? t.size * t.size : 0)) {
+      if (Inside(dlg).board.ClearedCount() != t.size ||
+          Inside(dlg).board.Score() != (scoring ? t.size * t.size : 0)) {
         state.SkipWithError("the click did not play the turn it was meant to");
         break;
       }
-      std::memcpy(dlg.board.grid, board, sizeof board);
-      dlg.board.clearedCount = 0;
-      dlg.board.score = 0;
+      Inside(dlg).board = board;
       // The next press at another moment of the sink's cycle.
       pause = pause * 1103515245 + 12345;
       std::this_thread::sleep_for(std::chrono::microseconds(20000 + pause % 10000));

@@ -68,9 +68,6 @@ constexpr std::uint64_t kFirstToneBytes = UsecToBytes(PA_USEC_PER_SEC);
 constexpr auto kConnectTimeout = milliseconds(3000);
 // A question to the server unanswered for this long: the server has stopped answering.
 constexpr auto kStallTimeout = milliseconds(1500);
-// After a failure, the next try waits this long, doubling up to the longest.
-constexpr auto kFirstRetry = milliseconds(2000);
-constexpr auto kLongestRetry = milliseconds(8000);
 // A sink may hold more than its latency ahead of the loudspeaker when the stream joins it (a
 // null sink that was idle has rendered two seconds of silence ahead, and cannot take them
 // back); until that has played out, a tone would sound late. The stream is ready once the
@@ -167,7 +164,7 @@ class Output {
     }
     Forget();
     state_ = State::Idle;
-    retry_ = kFirstRetry;
+    retry_ = platform::kFirstSoundRetry;
   }
 
  private:
@@ -399,7 +396,7 @@ class Output {
       if (settleTimer_) return;
     }
     state_ = State::Ready;
-    retry_ = kFirstRetry;
+    retry_ = platform::kFirstSoundRetry;
     FreeTimers();
   }
 
@@ -421,7 +418,7 @@ class Output {
     if (state_ == State::Down || state_ == State::Forked || state_ == State::Idle) return;
     state_ = State::Down;
     retryAt_ = now + retry_;
-    retry_ = std::min(retry_ * 2, kLongestRetry);
+    retry_ = std::min(retry_ * 2, platform::kLongestSoundRetry);
     FreeTimers();
     changed_.notify_all();
   }
@@ -484,7 +481,7 @@ class Output {
   std::condition_variable_any changed_;
   State state_ = State::Idle;
   Clock::time_point retryAt_;
-  milliseconds retry_ = kFirstRetry;
+  milliseconds retry_ = platform::kFirstSoundRetry;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   pa_time_event* giveUp_ = nullptr;

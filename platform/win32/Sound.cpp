@@ -45,9 +45,6 @@ constexpr std::uint64_t kTailMs = 60;
 // A device that has not handed a buffer back this long after its end is stuck. Wine's
 // PulseAudio driver hands one back up to about 85 ms after its end (seen under full load too).
 constexpr DWORD kMarginMs = 200;
-// After a failure, the next try waits this long, doubling up to the longest.
-constexpr std::chrono::milliseconds kFirstRetry{2000};
-constexpr std::chrono::milliseconds kLongestRetry{8000};
 // How long the exit waits for the device to close.
 constexpr DWORD kShutdownMs = 500;
 
@@ -153,7 +150,7 @@ class Output {
   void Down(Clock::time_point now) {
     state_ = State::Down;
     retryAt_ = now + retry_;
-    retry_ = std::min(retry_ * 2, kLongestRetry);
+    retry_ = std::min(retry_ * 2, kLongestSoundRetry);
   }
 
   // The sound thread: the only one that touches the device.
@@ -173,7 +170,7 @@ class Output {
         Down(Clock::now());
       } else if (opening) {
         state_ = State::Ready;
-        retry_ = kFirstRetry;
+        retry_ = kFirstSoundRetry;
       } else {
         state_ = State::Ready;
         played_ = asked_;
@@ -272,7 +269,7 @@ class Output {
   Job job_;
   std::uint64_t asked_ = 0, played_ = 0;  // tones handed to the sound thread, and heard
   Clock::time_point retryAt_;
-  std::chrono::milliseconds retry_{kFirstRetry};
+  std::chrono::milliseconds retry_{kFirstSoundRetry};
   // The sound thread's own.
   HWAVEOUT device_ = nullptr;
   HANDLE done_ = nullptr;  // signalled by the device whenever a buffer is done

@@ -22,12 +22,16 @@ class RemoveGroupTest : public testing::TestWithParam<RemoveCase> {};
 
 TEST_P(RemoveGroupTest, EmptiesTheWholeGroupAndCountsAllButTheStart) {
   const RemoveCase& tc = GetParam();
-  Board board;
-  testboard::Set(board, tc.before);
-  int colour = board.grid[tc.column][tc.row];
-  board.grid[tc.column][tc.row] = Board::EMPTY;
-  EXPECT_EQ(board.RemoveGroup(tc.column, tc.row, colour), tc.returned);
+  Board board = Board::FromRows(tc.before);
+  BoardTestAccess inside(board);
+  int colour = board.At(tc.column, tc.row);
+  inside.grid[tc.column][tc.row] = Board::EMPTY;
+  EXPECT_EQ(inside.RemoveGroup(tc.column, tc.row, colour), tc.returned);
   EXPECT_EQ(testboard::Get(board), tc.after);
+  // The whole turn's removal counts the start cell too.
+  Board pressed = Board::FromRows(tc.before);
+  EXPECT_EQ(pressed.Remove(tc.column, tc.row), tc.returned + 1);
+  EXPECT_EQ(testboard::Get(pressed), tc.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,29 +56,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RemoveGroup, NeverReadsOrTouchesCellsOutsideThePlayArea) {
-  Board board;
+  Board board = Board::FromRows({"00", "00"});
+  BoardTestAccess inside(board);
   // A leftover of a larger deal: colour 0 everywhere, also beyond the 2 x 2 board.
-  for (auto& column : board.grid) {
-    for (auto& cell : column) cell = 0;
-  }
-  board.columns = 2;
-  board.rows = 2;
-  board.grid[0][0] = Board::EMPTY;
-  EXPECT_EQ(board.RemoveGroup(0, 0, 0), 3);
-  EXPECT_EQ(board.grid[2][0], 0);
-  EXPECT_EQ(board.grid[0][2], 0);
-  EXPECT_EQ(board.grid[2][2], 0);
+  inside.Fill(0);
+  inside.grid[0][0] = Board::EMPTY;
+  EXPECT_EQ(inside.RemoveGroup(0, 0, 0), 3);
+  EXPECT_EQ(board.At(2, 0), 0);
+  EXPECT_EQ(board.At(0, 2), 0);
+  EXPECT_EQ(board.At(2, 2), 0);
 }
 
 TEST(RemoveGroup, ClearsAFullGridOfOneColourInOneCall) {
-  Board board;
-  board.columns = board.rows = Board::kGridSize;
-  for (auto& column : board.grid) {
-    for (auto& cell : column) cell = 3;
-  }
-  board.grid[25][25] = Board::EMPTY;
-  EXPECT_EQ(board.RemoveGroup(25, 25, 3), 2499);
-  for (auto& column : board.grid) {
+  Board board =
+      testboard::Generated(Board::kGridSize, Board::kGridSize, [](int, int) { return '3'; });
+  BoardTestAccess inside(board);
+  inside.grid[25][25] = Board::EMPTY;
+  EXPECT_EQ(inside.RemoveGroup(25, 25, 3), 2499);
+  for (auto& column : inside.grid) {
     for (auto cell : column) ASSERT_EQ(cell, Board::EMPTY);
   }
 }
@@ -91,14 +90,13 @@ class SettleTest : public testing::TestWithParam<SettleCase> {};
 
 TEST_P(SettleTest, DropThenShift) {
   const SettleCase& tc = GetParam();
-  Board board;
-  testboard::Set(board, tc.before);
-  board.DropBlocks();
+  Board board = Board::FromRows(tc.before);
+  BoardTestAccess inside(board);
+  inside.DropBlocks();
   EXPECT_EQ(testboard::Get(board), tc.afterDrop);
-  board.ShiftColumns();
+  inside.ShiftColumns();
   EXPECT_EQ(testboard::Get(board), tc.afterShift);
-  Board settled;
-  testboard::Set(settled, tc.before);
+  Board settled = Board::FromRows(tc.before);
   settled.Settle();
   EXPECT_EQ(testboard::Get(settled), tc.afterShift);
 }
@@ -139,23 +137,21 @@ struct PressCase {
   friend void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class RemoveAtTest : public testing::TestWithParam<PressCase> {};
+class RemoveTest : public testing::TestWithParam<PressCase> {};
 
-TEST_P(RemoveAtTest, RemovesTheGroupScoresItAndCountsTheClearedBlocks) {
+TEST_P(RemoveTest, RemovesTheGroupScoresItAndCountsTheClearedBlocks) {
   const PressCase& tc = GetParam();
-  Board board;
-  testboard::Set(board, tc.before);
-  board.score = 9;
-  board.clearedCount = board.columns * board.rows - board.BlocksLeft();
-  EXPECT_EQ(board.RemoveAt(tc.column, tc.row), tc.removed);
-  EXPECT_EQ(board.score, tc.score);
-  EXPECT_EQ(board.clearedCount, tc.clearedCount);
+  Board board = Board::FromRows(tc.before, 9);
+  EXPECT_EQ(board.Remove(tc.column, tc.row), tc.removed);
+  EXPECT_EQ(board.Score(), tc.score);
+  EXPECT_EQ(board.ClearedCount(), tc.clearedCount);
   EXPECT_EQ(board.Cleared(), tc.cleared);
+  EXPECT_EQ(board.ClearedCount() + board.BlocksLeft(), board.Columns() * board.Rows());
   EXPECT_EQ(testboard::Get(board), tc.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RemoveAtTest,
+    Cases, RemoveTest,
     testing::Values(
         PressCase{"EmptyCellChangesNothing", {"1..", "20."}, 2, 0, 0, 9, 3, false, {"1..", "20."}},
         PressCase{"ThreeBlocksScoreNothing", {"0.1", "001"}, 0, 1, 3, 9, 4, false, {"..1", "..1"}},
@@ -174,13 +170,47 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MoveColumn, CopiesOnlyTheRowsInPlayAndEmptiesTheSource) {
-  Board board;
-  testboard::Set(board, {"..1", "..2"});
-  board.grid[2][2] = 3;  // above the play area: not moved
-  board.MoveColumn(0, 2);
+  Board board = Board::FromRows({"..1", "..2"});
+  BoardTestAccess inside(board);
+  inside.grid[2][2] = 3;  // above the play area: not moved
+  inside.MoveColumn(0, 2);
   EXPECT_EQ(testboard::Get(board), (Rows{"1..", "2.."}));
-  EXPECT_EQ(board.grid[0][2], 0);
-  EXPECT_EQ(board.grid[2][2], 3);
+  EXPECT_EQ(board.At(0, 2), 0);
+  EXPECT_EQ(board.At(2, 2), 3);
+}
+
+// The count of cleared blocks is the board's own: a board built with gaps counts them as
+// cleared, so the last block left ends the game.
+TEST(FromRows, CountsTheMissingBlocksAsClearedAndScoresFromTheGivenScore) {
+  Board board = Board::FromRows({"1.", ".."}, 30);
+  EXPECT_EQ(board.Columns(), 2);
+  EXPECT_EQ(board.Rows(), 2);
+  EXPECT_EQ(board.Score(), 30);
+  EXPECT_EQ(board.ClearedCount(), 3);
+  EXPECT_EQ(board.BlocksLeft(), 1);
+  EXPECT_FALSE(board.Cleared());
+  EXPECT_EQ(board.At(0, 1), 1);
+  EXPECT_EQ(board.At(0, 0), Board::EMPTY);
+  EXPECT_EQ(board.Remove(0, 1), 1);
+  EXPECT_TRUE(board.Cleared());
+  EXPECT_EQ(board.Score(), 30);
+}
+
+TEST(BoardEquality, ComparesTheBlocksInPlayTheSizeAndTheScore) {
+  const Board board = Board::FromRows({"01", "23"}, 5);
+  EXPECT_TRUE(board == Board::FromRows({"01", "23"}, 5));
+  EXPECT_FALSE(board == Board::FromRows({"01", "22"}, 5)) << "another block";
+  EXPECT_FALSE(board == Board::FromRows({"01", "23"}, 6)) << "another score";
+  EXPECT_FALSE(board == Board::FromRows({"01.", "23."}, 5)) << "another size";
+  // A pressed board equals the one built with its gaps.
+  Board pressed = Board::FromRows({"00", "23"}, 5);
+  pressed.Remove(0, 1);
+  EXPECT_TRUE(pressed == Board::FromRows({"..", "23"}, 5));
+
+  // A leftover beyond the board means nothing.
+  Board leftover = board;
+  BoardTestAccess(leftover).grid[2][0] = 3;
+  EXPECT_TRUE(leftover == board);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/Menu.h"
 #include "platform/Probe.h"
 #include "tests/game/Board.h"
+#include "tests/game/GameDlgAccess.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ using platform::DefaultEvent;
 using platform::Event;
 using platform::RepaintEvent;
 using Events = std::vector<Event>;
+using Rows = std::vector<std::string>;
 
 constexpr UINT kRepaint = 0x105;
 
@@ -20,11 +22,11 @@ constexpr UINT kRepaint = 0x105;
 class Commands : public testing::Test {
  protected:
   void SetUp() override {
-    dlg.originX = 26;
-    dlg.originY = 342;
-    dlg.areaWidth = 505;
-    dlg.areaHeight = 313;
-    dlg.Deal();
+    Inside(dlg).originX = 26;
+    Inside(dlg).originY = 342;
+    Inside(dlg).areaWidth = 505;
+    Inside(dlg).areaHeight = 313;
+    Inside(dlg).Deal();
     probe.events.clear();
   }
   void Command(UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, 0)); }
@@ -47,34 +49,35 @@ class LevelChange : public Commands, public testing::WithParamInterface<LevelCas
 
 TEST_P(LevelChange, DealsAtTheNewBlockSizeOrLeavesTheGameAlone) {
   const LevelCase& c = GetParam();
-  dlg.level = c.from;
-  dlg.Deal();
+  Inside(dlg).level = c.from;
+  Inside(dlg).Deal();
   // A game in progress: a removed block, some score and a score line.
-  dlg.board.grid[0][0] = Board::EMPTY;
-  dlg.board.clearedCount = 1;
-  dlg.board.score = 16;
-  dlg.scoreText = "POINT: 16";
-  const auto before = testboard::Get(dlg.board);
+  Rows inPlay = testboard::Get(Inside(dlg).board);
+  inPlay.back()[0] = '.';
+  Inside(dlg).board = Board::FromRows(inPlay, 16);
+  ASSERT_EQ(Inside(dlg).board.ClearedCount(), 1);
+  Inside(dlg).scoreText = "POINT: 16";
+  const auto before = testboard::Get(Inside(dlg).board);
   probe.events.clear();
 
   Command(ID_LEVEL1 + static_cast<UINT>(c.to) - 1);
 
-  EXPECT_EQ(dlg.level, c.to);
-  EXPECT_EQ(dlg.scoreText, CString("POINT: 16"));
+  EXPECT_EQ(Inside(dlg).level, c.to);
+  EXPECT_EQ(Inside(dlg).scoreText, CString("POINT: 16"));
   if (!c.deals) {
     EXPECT_EQ(probe.events, Events{}) << "no deal and no repaint";
-    EXPECT_EQ(testboard::Get(dlg.board), before);
-    EXPECT_EQ(dlg.board.score, 16);
-    EXPECT_EQ(dlg.board.clearedCount, 1);
+    EXPECT_EQ(testboard::Get(Inside(dlg).board), before);
+    EXPECT_EQ(Inside(dlg).board.Score(), 16);
+    EXPECT_EQ(Inside(dlg).board.ClearedCount(), 1);
     return;
   }
   EXPECT_EQ(probe.events, Events{RepaintEvent(kRepaint)});
-  EXPECT_EQ(dlg.cellWidth, c.cell);
-  EXPECT_EQ(dlg.board.columns, c.columns);
-  EXPECT_EQ(dlg.board.rows, c.rows);
-  EXPECT_EQ(dlg.board.score, 0);
-  EXPECT_EQ(dlg.board.clearedCount, 0);
-  for (const std::string& row : testboard::Get(dlg.board)) {
+  EXPECT_EQ(Inside(dlg).cellWidth, c.cell);
+  EXPECT_EQ(Inside(dlg).board.Columns(), c.columns);
+  EXPECT_EQ(Inside(dlg).board.Rows(), c.rows);
+  EXPECT_EQ(Inside(dlg).board.Score(), 0);
+  EXPECT_EQ(Inside(dlg).board.ClearedCount(), 0);
+  for (const std::string& row : testboard::Get(Inside(dlg).board)) {
     EXPECT_EQ(row.find('.'), std::string::npos) << "a full new board";
   }
 }
@@ -86,23 +89,27 @@ INSTANTIATE_TEST_SUITE_P(
                     LevelCase{2, 2, false, 20, 25, 15}, LevelCase{3, 3, false, 15, 33, 20}));
 
 TEST_F(Commands, NewGameDealsAgainAtTheSameLevelAndKeepsTheScoreLine) {
-  dlg.level = 2;
-  dlg.Deal();
-  for (int c = 0; c < dlg.board.columns; ++c) dlg.board.grid[c][0] = Board::EMPTY;
-  dlg.board.clearedCount = dlg.board.columns;
-  dlg.board.score = 400;
-  dlg.scoreText = "POINT: 400";
+  Inside(dlg).level = 2;
+  Inside(dlg).Deal();
+  // The bottom row cleared.
+  Rows inPlay = testboard::Get(Inside(dlg).board);
+  inPlay.back().assign(inPlay.back().size(), '.');
+  Inside(dlg).board = Board::FromRows(inPlay, 400);
+  ASSERT_EQ(Inside(dlg).board.ClearedCount(), Inside(dlg).board.Columns());
+  Inside(dlg).scoreText = "POINT: 400";
   probe.events.clear();
 
   Command(ID_NEW_GAME);
 
   EXPECT_EQ(probe.events, Events{RepaintEvent(kRepaint)});
-  EXPECT_EQ(dlg.level, 2);
-  EXPECT_EQ(dlg.cellWidth, 20);
-  EXPECT_EQ(dlg.board.score, 0);
-  EXPECT_EQ(dlg.board.clearedCount, 0);
-  EXPECT_EQ(dlg.scoreText, CString("POINT: 400"));
-  for (int c = 0; c < dlg.board.columns; ++c) EXPECT_NE(dlg.board.grid[c][0], Board::EMPTY) << c;
+  EXPECT_EQ(Inside(dlg).level, 2);
+  EXPECT_EQ(Inside(dlg).cellWidth, 20);
+  EXPECT_EQ(Inside(dlg).board.Score(), 0);
+  EXPECT_EQ(Inside(dlg).board.ClearedCount(), 0);
+  EXPECT_EQ(Inside(dlg).scoreText, CString("POINT: 400"));
+  for (const std::string& row : testboard::Get(Inside(dlg).board)) {
+    EXPECT_EQ(row.find('.'), std::string::npos) << "a full new board";
+  }
 }
 
 TEST_F(Commands, TheWalkChecksExactlyTheCurrentLevelAndEnablesEveryItemWithAHandler) {
@@ -110,7 +117,7 @@ TEST_F(Commands, TheWalkChecksExactlyTheCurrentLevelAndEnablesEveryItemWithAHand
   ASSERT_TRUE(bar.LoadMenu(IDR_MENU));
   CMenu* levels = bar.GetSubMenu(1);
   for (int level : {1, 3, 2, 1}) {
-    dlg.level = level;
+    Inside(dlg).level = level;
     probe.events.clear();
     OpenPopup(levels, 1, false);
     EXPECT_EQ(probe.events, Events{DefaultEvent()}) << "the default handling comes first";
@@ -143,7 +150,7 @@ TEST_F(Commands, TheWalkLeavesTheSystemMenuToTheSystem) {
   sys.AppendMenu(MF_SEPARATOR);
   sys.AppendMenu(MF_STRING | MF_GRAYED, IDM_ABOUTBOX, "about");
   sys.AppendMenu(MF_STRING, ID_LEVEL2, "a command id");
-  dlg.level = 2;
+  Inside(dlg).level = 2;
   OpenPopup(&sys, 0, true);
   EXPECT_EQ(probe.events, Events{DefaultEvent()});
   EXPECT_EQ(sys.Items()[2].flags, MF_STRING | MF_GRAYED);
@@ -154,7 +161,7 @@ TEST_F(Commands, EntriesThatOpenPopupsAreNeitherCheckedNorGreyed) {
   // The menu bar itself: each entry opens a popup whose first item has a handler.
   CMenu outer;
   ASSERT_TRUE(outer.LoadMenu(IDR_MENU));
-  dlg.level = 1;
+  Inside(dlg).level = 1;
   OpenPopup(&outer, 0, false);
   // Entries that open popups are neither checked nor greyed, whatever their first item.
   for (const CMenu::Item& item : outer.Items()) EXPECT_EQ(item.flags, MF_POPUP);
@@ -162,36 +169,47 @@ TEST_F(Commands, EntriesThatOpenPopupsAreNeitherCheckedNorGreyed) {
       << "the walk does not enter a popup";
 }
 
-TEST(CommandsMap, HoldsItsEntriesInTheirOrderBeforeTheBaseDialogs) {
-  struct Entry {
-    UINT message, code, id;
-  };
-  const Entry want[] = {{WM_SYSCOMMAND, 0, 0},
-                        {WM_PAINT, 0, 0},
-                        {WM_QUERYDRAGICON, 0, 0},
-                        {WM_LBUTTONDOWN, 0, 0},
-                        {WM_COMMAND, CN_COMMAND, ID_EXIT},
-                        {WM_COMMAND, CN_COMMAND, ID_HIGH_SCORE},
-                        {WM_COMMAND, CN_COMMAND, ID_LEVEL1},
-                        {WM_COMMAND, CN_COMMAND, ID_LEVEL2},
-                        {WM_COMMAND, CN_COMMAND, ID_LEVEL3},
-                        {WM_COMMAND, CN_COMMAND, ID_HOW_TO_PLAY},
-                        {WM_COMMAND, CN_COMMAND, ID_ABOUT},
-                        {WM_COMMAND, CN_UPDATE_COMMAND_UI, ID_LEVEL1},
-                        {WM_COMMAND, CN_UPDATE_COMMAND_UI, ID_LEVEL2},
-                        {WM_COMMAND, CN_UPDATE_COMMAND_UI, ID_LEVEL3},
-                        {WM_COMMAND, CN_COMMAND, ID_NEW_GAME},
-                        {WM_INITMENUPOPUP, 0, 0}};
-  const AFX_MSGMAP* map = CGameDlg::GetThisMessageMap();
+struct MapEntry {
+  UINT message, code, id;
+};
+
+void ExpectEntries(const AFX_MSGMAP* map, const std::vector<MapEntry>& want, const char* what) {
   std::size_t n = 0;
   for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->sig != AfxSig::end; ++e, ++n) {
-    ASSERT_LT(n, std::size(want));
-    EXPECT_EQ(e->message, want[n].message) << "entry " << n + 1;
-    EXPECT_EQ(e->code, want[n].code) << "entry " << n + 1;
-    EXPECT_EQ(e->id, want[n].id) << "entry " << n + 1;
+    ASSERT_LT(n, want.size()) << what;
+    EXPECT_EQ(e->message, want[n].message) << what << " entry " << n + 1;
+    EXPECT_EQ(e->code, want[n].code) << what << " entry " << n + 1;
+    EXPECT_EQ(e->id, want[n].id) << what << " entry " << n + 1;
   }
-  EXPECT_EQ(n, std::size(want));
-  EXPECT_EQ(map->pfnGetBaseMap(), CDialog::GetThisMessageMap());
+  EXPECT_EQ(n, want.size()) << what;
+}
+
+// The update walk is the front's, in the base dialog's map, reached after the game's own
+// entries.
+TEST(CommandsMap, HoldsItsEntriesInTheirOrderBeforeTheBaseDialogs) {
+  ExpectEntries(CGameDlg::GetThisMessageMap(),
+                {{WM_SYSCOMMAND, 0, 0},
+                 {WM_PAINT, 0, 0},
+                 {WM_QUERYDRAGICON, 0, 0},
+                 {WM_LBUTTONDOWN, 0, 0},
+                 {WM_COMMAND, CN_COMMAND, ID_EXIT},
+                 {WM_COMMAND, CN_COMMAND, ID_HIGH_SCORE},
+                 {WM_COMMAND, CN_COMMAND, ID_LEVEL1},
+                 {WM_COMMAND, CN_COMMAND, ID_LEVEL2},
+                 {WM_COMMAND, CN_COMMAND, ID_LEVEL3},
+                 {WM_COMMAND, CN_COMMAND, ID_HOW_TO_PLAY},
+                 {WM_COMMAND, CN_COMMAND, ID_ABOUT},
+                 {WM_COMMAND, CN_UPDATE_COMMAND_UI, ID_LEVEL1},
+                 {WM_COMMAND, CN_UPDATE_COMMAND_UI, ID_LEVEL2},
+                 {WM_COMMAND, CN_UPDATE_COMMAND_UI, ID_LEVEL3},
+                 {WM_COMMAND, CN_COMMAND, ID_NEW_GAME}},
+                "CGameDlg");
+  EXPECT_EQ(CGameDlg::GetThisMessageMap()->pfnGetBaseMap(), CDialog::GetThisMessageMap());
+  ExpectEntries(CDialog::GetThisMessageMap(),
+                {{WM_COMMAND, CN_COMMAND, IDOK},
+                 {WM_COMMAND, CN_COMMAND, IDCANCEL},
+                 {WM_INITMENUPOPUP, 0, 0}},
+                "CDialog");
 }
 
 }  // namespace

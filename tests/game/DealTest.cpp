@@ -9,17 +9,6 @@
 
 namespace {
 
-void Fill(Board& board, std::int16_t value) {
-  for (auto& column : board.grid) {
-    for (auto& cell : column) cell = value;
-  }
-}
-
-TEST(BlockSize, SmallerBlocksAtEachLevelAndNoneOutsideThem) {
-  const std::pair<int, int> cases[] = {{1, 25}, {2, 20}, {3, 15}, {0, 0}, {4, 0}, {-1, 0}};
-  for (const auto& [level, size] : cases) EXPECT_EQ(Board::BlockSize(level), size) << level;
-}
-
 struct SizeCase {
   int askedColumns, askedRows;
   int columns, rows;
@@ -33,16 +22,16 @@ class BoardDealSize : public testing::TestWithParam<SizeCase> {};
 TEST_P(BoardDealSize, FillsTheBoardWithColoursAndWritesNothingBeyondIt) {
   const SizeCase& tc = GetParam();
   Board board;
-  Fill(board, 7);
+  BoardTestAccess(board).Fill(7);
   board.Deal(tc.askedColumns, tc.askedRows, 1);
-  EXPECT_EQ(board.columns, tc.columns);
-  EXPECT_EQ(board.rows, tc.rows);
+  EXPECT_EQ(board.Columns(), tc.columns);
+  EXPECT_EQ(board.Rows(), tc.rows);
   for (int c = 0; c < Board::kGridSize; ++c) {
     for (int r = 0; r < Board::kGridSize; ++r) {
       if (c < tc.columns && r < tc.rows) {
-        ASSERT_TRUE(board.grid[c][r] >= 0 && board.grid[c][r] < Board::kColours) << c << "," << r;
+        ASSERT_TRUE(board.At(c, r) >= 0 && board.At(c, r) < Board::kColours) << c << "," << r;
       } else {
-        ASSERT_EQ(board.grid[c][r], 7) << "cell outside the board was written: " << c << "," << r;
+        ASSERT_EQ(board.At(c, r), 7) << "cell outside the board was written: " << c << "," << r;
       }
     }
   }
@@ -57,9 +46,9 @@ TEST(BoardDeal, DrawsOncePerCellColumnByColumnFromTheSeed) {
   Board board;
   board.Deal(33, 20, 1'700'000'000u);
   std::srand(1'700'000'000u);
-  for (int c = 0; c < board.columns; ++c) {
-    for (int r = 0; r < board.rows; ++r) {
-      ASSERT_EQ(board.grid[c][r], std::rand() % 4) << c << "," << r;
+  for (int c = 0; c < board.Columns(); ++c) {
+    for (int r = 0; r < board.Rows(); ++r) {
+      ASSERT_EQ(board.At(c, r), std::rand() % 4) << c << "," << r;
     }
   }
 }
@@ -76,12 +65,12 @@ TEST(BoardDeal, SameSeedSameBoardAndAnotherSeedAnotherBoard) {
 }
 
 TEST(BoardDeal, StartsANewGame) {
-  Board board;
-  board.score = 400;
-  board.clearedCount = 30;
+  // A game in progress: a score, and blocks cleared.
+  Board board = Board::FromRows({"0000", "1.2."}, 400);
+  ASSERT_EQ(board.ClearedCount(), 2);
   board.Deal(20, 12, 5);
-  EXPECT_EQ(board.score, 0);
-  EXPECT_EQ(board.clearedCount, 0);
+  EXPECT_EQ(board.Score(), 0);
+  EXPECT_EQ(board.ClearedCount(), 0);
   EXPECT_FALSE(board.Cleared());
   EXPECT_EQ(board.BlocksLeft(), 240);
 }
@@ -91,9 +80,9 @@ TEST(BoardDeal, ASmallerBoardAfterALargerLeavesTheOldColoursBeyondIt) {
   board.Deal(33, 20, 42);
   Board larger = board;
   board.Deal(20, 12, 43);
-  EXPECT_EQ(board.grid[32][19], larger.grid[32][19]);
-  EXPECT_EQ(board.grid[20][0], larger.grid[20][0]);
-  EXPECT_EQ(board.grid[0][12], larger.grid[0][12]);
+  EXPECT_EQ(board.At(32, 19), larger.At(32, 19));
+  EXPECT_EQ(board.At(20, 0), larger.At(20, 0));
+  EXPECT_EQ(board.At(0, 12), larger.At(0, 12));
 }
 
 }  // namespace

@@ -7,13 +7,15 @@
 #include "game/GameDlg.h"
 #include "platform/Clock.h"
 #include "tests/game/Board.h"
+#include "tests/game/GameDlgAccess.h"
 
 namespace {
 
-void Fill(CGameDlg& dlg, std::int16_t value) {
-  for (auto& column : dlg.board.grid) {
-    for (auto& cell : column) cell = value;
-  }
+void Fill(CGameDlg& dlg, std::int16_t value) { Inside(Inside(dlg).board).Fill(value); }
+
+TEST(BlockSize, SmallerBlocksAtEachLevelAndNoneOutsideThem) {
+  const std::pair<int, int> cases[] = {{1, 25}, {2, 20}, {3, 15}, {0, 0}, {4, 0}, {-1, 0}};
+  for (const auto& [level, size] : cases) EXPECT_EQ(CGameDlg::BlockSize(level), size) << level;
 }
 
 struct SizeCase {
@@ -29,21 +31,22 @@ class DialogDealSize : public testing::TestWithParam<SizeCase> {};
 TEST_P(DialogDealSize, SizesTheBoardFromLevelAndArea) {
   const SizeCase& tc = GetParam();
   CGameDlg dlg;
-  dlg.level = tc.level;
-  dlg.areaWidth = tc.width;
-  dlg.areaHeight = tc.height;
+  Inside(dlg).level = tc.level;
+  Inside(dlg).areaWidth = tc.width;
+  Inside(dlg).areaHeight = tc.height;
   Fill(dlg, 7);
-  dlg.Deal();
-  EXPECT_EQ(dlg.cellWidth, tc.cell);
-  EXPECT_EQ(dlg.cellHeight, tc.cell);
-  EXPECT_EQ(dlg.board.columns, tc.columns);
-  EXPECT_EQ(dlg.board.rows, tc.rows);
+  Inside(dlg).Deal();
+  EXPECT_EQ(Inside(dlg).cellWidth, tc.cell);
+  EXPECT_EQ(Inside(dlg).cellHeight, tc.cell);
+  EXPECT_EQ(Inside(dlg).board.Columns(), tc.columns);
+  EXPECT_EQ(Inside(dlg).board.Rows(), tc.rows);
   for (int c = 0; c < Board::kGridSize; ++c) {
     for (int r = 0; r < Board::kGridSize; ++r) {
       if (c < tc.columns && r < tc.rows) {
-        ASSERT_TRUE(dlg.board.grid[c][r] >= 0 && dlg.board.grid[c][r] <= 3) << c << "," << r;
+        ASSERT_TRUE(Inside(dlg).board.At(c, r) >= 0 && Inside(dlg).board.At(c, r) <= 3)
+            << c << "," << r;
       } else {
-        ASSERT_EQ(dlg.board.grid[c][r], 7)
+        ASSERT_EQ(Inside(dlg).board.At(c, r), 7)
             << "cell outside the board was written: " << c << "," << r;
       }
     }
@@ -59,72 +62,73 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DialogDeal, DealsTheBoardFromTheSecondsClock) {
   platform::FixedClock clock(1'700'000'000);
   CGameDlg dlg;
-  dlg.areaWidth = 505;
-  dlg.areaHeight = 313;
-  dlg.Deal();
+  Inside(dlg).areaWidth = 505;
+  Inside(dlg).areaHeight = 313;
+  Inside(dlg).Deal();
   Board expected;
   expected.Deal(20, 12, 1'700'000'000u);
-  EXPECT_EQ(testboard::Get(dlg.board), testboard::Get(expected));
+  EXPECT_EQ(testboard::Get(Inside(dlg).board), testboard::Get(expected));
 }
 
 TEST(DialogDeal, SameSecondSameBoardAndAnotherSecondAnotherBoard) {
   platform::FixedClock clock(1'000);
   CGameDlg dlg;
-  dlg.areaWidth = 505;
-  dlg.areaHeight = 313;
-  dlg.Deal();
-  auto first = testboard::Get(dlg.board);
+  Inside(dlg).areaWidth = 505;
+  Inside(dlg).areaHeight = 313;
+  Inside(dlg).Deal();
+  auto first = testboard::Get(Inside(dlg).board);
   std::rand();  // draws between deals do not matter: every deal reseeds
-  dlg.Deal();
-  EXPECT_EQ(testboard::Get(dlg.board), first);
+  Inside(dlg).Deal();
+  EXPECT_EQ(testboard::Get(Inside(dlg).board), first);
   clock.Set(1'001);
-  dlg.Deal();
-  EXPECT_NE(testboard::Get(dlg.board), first);
+  Inside(dlg).Deal();
+  EXPECT_NE(testboard::Get(Inside(dlg).board), first);
 }
 
 TEST(DialogDeal, StartsANewGameAndKeepsLevelAreaOriginAndScoreLine) {
   platform::FixedClock clock(5);
   CGameDlg dlg;
-  dlg.level = 2;
-  dlg.originX = 26;
-  dlg.originY = 342;
-  dlg.areaWidth = 505;
-  dlg.areaHeight = 313;
-  dlg.board.score = 400;
-  dlg.board.clearedCount = 30;
-  dlg.scoreText = "POINT: 400";
-  dlg.Deal();
-  EXPECT_EQ(dlg.board.score, 0);
-  EXPECT_EQ(dlg.board.clearedCount, 0);
-  EXPECT_EQ(dlg.scoreText, CString("POINT: 400"));
-  EXPECT_EQ(dlg.level, 2);
-  EXPECT_EQ(dlg.originX, 26);
-  EXPECT_EQ(dlg.originY, 342);
-  EXPECT_EQ(dlg.areaWidth, 505);
-  EXPECT_EQ(dlg.areaHeight, 313);
+  Inside(dlg).level = 2;
+  Inside(dlg).originX = 26;
+  Inside(dlg).originY = 342;
+  Inside(dlg).areaWidth = 505;
+  Inside(dlg).areaHeight = 313;
+  // A game in progress.
+  Inside(dlg).board = Board::FromRows({"0.1", "2.3"}, 400);
+  ASSERT_EQ(Inside(dlg).board.ClearedCount(), 2);
+  Inside(dlg).scoreText = "POINT: 400";
+  Inside(dlg).Deal();
+  EXPECT_EQ(Inside(dlg).board.Score(), 0);
+  EXPECT_EQ(Inside(dlg).board.ClearedCount(), 0);
+  EXPECT_EQ(Inside(dlg).scoreText, CString("POINT: 400"));
+  EXPECT_EQ(Inside(dlg).level, 2);
+  EXPECT_EQ(Inside(dlg).originX, 26);
+  EXPECT_EQ(Inside(dlg).originY, 342);
+  EXPECT_EQ(Inside(dlg).areaWidth, 505);
+  EXPECT_EQ(Inside(dlg).areaHeight, 313);
 }
 
 TEST(DialogDeal, AnUnknownLevelKeepsTheBlockSize) {
   CGameDlg dlg;
-  dlg.areaWidth = 505;
-  dlg.areaHeight = 313;
-  dlg.Deal();
-  dlg.level = 4;
-  dlg.Deal();
-  EXPECT_EQ(dlg.cellWidth, 25);
-  EXPECT_EQ(dlg.board.columns, 20);
+  Inside(dlg).areaWidth = 505;
+  Inside(dlg).areaHeight = 313;
+  Inside(dlg).Deal();
+  Inside(dlg).level = 4;
+  Inside(dlg).Deal();
+  EXPECT_EQ(Inside(dlg).cellWidth, 25);
+  EXPECT_EQ(Inside(dlg).board.Columns(), 20);
 }
 
 TEST(DialogDeal, AnUnknownLevelOnTheFirstDealStillHasABlockSize) {
   for (int level : {0, 4, -1}) {
     CGameDlg dlg;
-    dlg.areaWidth = 505;
-    dlg.areaHeight = 313;
-    dlg.level = level;
-    dlg.Deal();  // no block size yet: must not divide by zero
-    EXPECT_GT(dlg.cellWidth, 0) << level;
-    EXPECT_EQ(dlg.board.columns, 505 / dlg.cellWidth) << level;
-    EXPECT_EQ(dlg.board.rows, 313 / dlg.cellHeight) << level;
+    Inside(dlg).areaWidth = 505;
+    Inside(dlg).areaHeight = 313;
+    Inside(dlg).level = level;
+    Inside(dlg).Deal();  // no block size yet: must not divide by zero
+    EXPECT_GT(Inside(dlg).cellWidth, 0) << level;
+    EXPECT_EQ(Inside(dlg).board.Columns(), 505 / Inside(dlg).cellWidth) << level;
+    EXPECT_EQ(Inside(dlg).board.Rows(), 313 / Inside(dlg).cellHeight) << level;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "game/GameDlg.h"
 #include "platform/null/Null.h"
+#include "tests/game/GameDlgAccess.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ TEST(HighScoreView, ShowsTheFileAsItIsNow) {
   const std::string path = "/quellmar/ranking.txt";
   auto& files = platform::null::FileStore();
   files.erase(path);
-  dlg.store.rankingPath = CString(path);
-  dlg.store.LoadRanking();
+  Inside(Inside(dlg).store).rankingPath = CString(path);
+  Inside(dlg).store.LoadRanking();
   files[path] = "Level 1\r\n1\t350\tABC\r\nLevel 2\r\nLevel 3\r\n1\t90\tXYZ\r\n2\t40\t\r\n";
 
   using Rows = std::vector<std::vector<std::string>>;
@@ -33,7 +34,7 @@ TEST(HighScoreView, ShowsTheFileAsItIsNow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
-    dlg.level = c.level;
+    Inside(dlg).level = c.level;
     std::optional<Rows> shown;
     const platform::null::Driver previous =
         platform::null::SetDriver([&](platform::null::Window& ranking) {

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Probe.h"
 #include "tests/game/Board.h"
+#include "tests/game/GameDlgAccess.h"
 
 namespace {
 
@@ -26,26 +27,22 @@ class TurnTest : public testing::Test {
   TurnTest() {
     // Full tables that no score beats: a cleared board only reports its score, with no
     // dialog and no file (the entry itself is tested with real dialogs in tests/ui).
-    for (LevelRanking& table : dlg.store.rankings) {
+    for (LevelRanking& table : Inside(Inside(dlg).store).rankings) {
       table.count = LevelRanking::kMaxEntries;
       for (int& s : table.scores) s = INT_MAX;
     }
   }
-  void SetBoard(const Rows& rows) {
-    dlg.originX = 30;
-    dlg.originY = 300;
-    dlg.cellWidth = dlg.cellHeight = 25;
-    dlg.areaWidth = 25 * static_cast<int>(rows[0].size());
-    dlg.areaHeight = 25 * static_cast<int>(rows.size());
-    testboard::Set(dlg.board, rows);
-    dlg.board.clearedCount = 0;
-    for (int c = 0; c < dlg.board.columns; ++c) {
-      for (int r = 0; r < dlg.board.rows; ++r) dlg.board.clearedCount += dlg.board.grid[c][r] < 0;
-    }
+  void SetBoard(const Rows& rows, int score = 0) {
+    Inside(dlg).originX = 30;
+    Inside(dlg).originY = 300;
+    Inside(dlg).cellWidth = Inside(dlg).cellHeight = 25;
+    Inside(dlg).areaWidth = 25 * static_cast<int>(rows[0].size());
+    Inside(dlg).areaHeight = 25 * static_cast<int>(rows.size());
+    Inside(dlg).board = Board::FromRows(rows, score);
   }
   // The centre of the block at column c, row r (from the bottom-left).
   CPoint Cell(int c, int r) const { return {30 + 25 * c + 12, 300 - 25 * r - 12}; }
-  void Click(CPoint p) { dlg.OnBoardClick(0, p); }
+  void Click(CPoint p) { Inside(dlg).OnBoardClick(0, p); }
 
   platform::FixedClock clock{1'234'567};
   platform::Probe probe;
@@ -68,21 +65,21 @@ TEST_P(PointMappingTest, TruncatingDivisionDecidesTheCell) {
   // Twelve rows of four columns; every cell its own colour pattern so one click empties one cell.
   SetBoard({"0101", "1010", "0101", "1010", "0101", "1010", "0101", "1010", "0101", "1010", "0101",
             "1010"});
-  Rows before = testboard::Get(dlg.board);
+  Rows before = testboard::Get(Inside(dlg).board);
   Click({tc.x, tc.y});
   if (!tc.onBoard) {
     EXPECT_EQ(probe.events, Events{DefaultEvent()});
-    EXPECT_EQ(testboard::Get(dlg.board), before);
+    EXPECT_EQ(testboard::Get(Inside(dlg).board), before);
     return;
   }
   ASSERT_FALSE(probe.events.empty());
   EXPECT_EQ(probe.events[0], BeepEvent(50, 3));
-  EXPECT_EQ(dlg.board.clearedCount, 1);
+  EXPECT_EQ(Inside(dlg).board.ClearedCount(), 1);
   // Only the clicked column has lost a block: after settling its top cell is empty.
-  EXPECT_EQ(dlg.board.grid[tc.column][11], Board::EMPTY);
+  EXPECT_EQ(Inside(dlg).board.At(tc.column, 11), Board::EMPTY);
   for (int c = 0; c < 4; ++c) {
     if (c != tc.column) {
-      EXPECT_GE(dlg.board.grid[c][11], 0) << "column " << c;
+      EXPECT_GE(Inside(dlg).board.At(c, 11), 0) << "column " << c;
     }
   }
 }
@@ -99,41 +96,38 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TurnTest, AnEmptyCellBeepsOnceAndChangesNothing) {
   SetBoard({"1..", "20."});
-  Rows before = testboard::Get(dlg.board);
+  Rows before = testboard::Get(Inside(dlg).board);
   Click(Cell(2, 0));
   EXPECT_EQ(probe.events, (Events{BeepEvent(50, 3), DefaultEvent()}));
-  EXPECT_EQ(testboard::Get(dlg.board), before);
-  EXPECT_EQ(dlg.board.clearedCount, 3);
+  EXPECT_EQ(testboard::Get(Inside(dlg).board), before);
+  EXPECT_EQ(Inside(dlg).board.ClearedCount(), 3);
 }
 
 TEST_F(TurnTest, ThreeBlocksScoreNothing) {
-  SetBoard({"0.1", "001", "112"});
-  dlg.board.score = 9;
-  dlg.scoreText = "POINT: 9";
+  SetBoard({"0.1", "001", "112"}, 9);
+  Inside(dlg).scoreText = "POINT: 9";
   Click(Cell(0, 1));
   EXPECT_EQ(probe.events, (Events{BeepEvent(50, 3), RepaintEvent(kRepaint)}));
-  EXPECT_EQ(dlg.board.score, 9);
-  EXPECT_EQ(dlg.board.clearedCount, 4);
-  EXPECT_EQ(dlg.scoreText, CString("POINT: 9"));
-  EXPECT_EQ(testboard::Get(dlg.board), (Rows{"..1", "..1", "112"}));
+  EXPECT_EQ(Inside(dlg).board.Score(), 9);
+  EXPECT_EQ(Inside(dlg).board.ClearedCount(), 4);
+  EXPECT_EQ(Inside(dlg).scoreText, CString("POINT: 9"));
+  EXPECT_EQ(testboard::Get(Inside(dlg).board), (Rows{"..1", "..1", "112"}));
 }
 
 TEST_F(TurnTest, FourBlocksScoreSixteenAndShowTheTotalBeforeTheRepaint) {
-  SetBoard({"0.12", "0012", "0123"});
-  dlg.board.score = 25;
+  SetBoard({"0.12", "0012", "0123"}, 25);
   Click(Cell(1, 1));
   EXPECT_EQ(probe.events, (Events{BeepEvent(50, 3), BeepEvent(25, 30),
                                   ControlTextEvent(1002, "POINT: 41"), RepaintEvent(kRepaint)}));
-  EXPECT_EQ(dlg.board.score, 41);
-  EXPECT_EQ(dlg.board.clearedCount, 5);
+  EXPECT_EQ(Inside(dlg).board.Score(), 41);
+  EXPECT_EQ(Inside(dlg).board.ClearedCount(), 5);
   EXPECT_EQ(dlg.GetDlgItemText(1002), CString("POINT: 41"));
   // Blocks fall and the emptied column closes up.
-  EXPECT_EQ(testboard::Get(dlg.board), (Rows{".12.", ".12.", "123."}));
+  EXPECT_EQ(testboard::Get(Inside(dlg).board), (Rows{".12.", ".12.", "123."}));
 }
 
 TEST_F(TurnTest, ClearingWithAScoringGroupShowsTheTotalThenDealsAnew) {
-  SetBoard({"3...", "33..", "3..."});
-  dlg.board.score = 100;
+  SetBoard({"3...", "33..", "3..."}, 100);
   Click(Cell(0, 0));
   // The score is offered between the repaint of the empty board and that of the new one.
   EXPECT_EQ(probe.events,
@@ -141,47 +135,43 @@ TEST_F(TurnTest, ClearingWithAScoringGroupShowsTheTotalThenDealsAnew) {
                     RepaintEvent(kRepaint),
                     MessageBoxEvent(CString::Text("完了。得点は 116 点でした。"), MB_OK),
                     RepaintEvent(kRepaint)}));
-  EXPECT_EQ(dlg.board.score, 0);
-  EXPECT_EQ(dlg.board.clearedCount, 0);
-  EXPECT_EQ(dlg.scoreText, CString("POINT: 116"));
-  EXPECT_EQ(dlg.level, 1);
-  EXPECT_EQ(dlg.board.columns, 4);
-  EXPECT_EQ(dlg.board.rows, 3);
+  EXPECT_EQ(Inside(dlg).board.Score(), 0);
+  EXPECT_EQ(Inside(dlg).board.ClearedCount(), 0);
+  EXPECT_EQ(Inside(dlg).scoreText, CString("POINT: 116"));
+  EXPECT_EQ(Inside(dlg).level, 1);
+  EXPECT_EQ(Inside(dlg).board.Columns(), 4);
+  EXPECT_EQ(Inside(dlg).board.Rows(), 3);
   for (int c = 0; c < 4; ++c) {
-    for (int r = 0; r < 3; ++r) EXPECT_GE(dlg.board.grid[c][r], 0);
+    for (int r = 0; r < 3; ++r) EXPECT_GE(Inside(dlg).board.At(c, r), 0);
   }
 }
 
 TEST_F(TurnTest, ClearingALoneLastBlockScoresNothingMore) {
-  SetBoard({"...", "...", "2.."});
-  dlg.board.score = 64;
-  dlg.scoreText = "POINT: 64";
+  SetBoard({"...", "...", "2.."}, 64);
+  Inside(dlg).scoreText = "POINT: 64";
   Click(Cell(0, 0));
   EXPECT_EQ(probe.events,
             (Events{BeepEvent(50, 3), RepaintEvent(kRepaint),
                     MessageBoxEvent(CString::Text("完了。得点は 64 点でした。"), MB_OK),
                     RepaintEvent(kRepaint)}));
-  EXPECT_EQ(dlg.board.score, 0);
-  EXPECT_EQ(dlg.scoreText, CString("POINT: 64"));
+  EXPECT_EQ(Inside(dlg).board.Score(), 0);
+  EXPECT_EQ(Inside(dlg).scoreText, CString("POINT: 64"));
 }
 
 TEST_F(TurnTest, ABoardOfOneColourOnTheFullGridGoesInOneClick) {
-  dlg.originX = 0;
-  dlg.originY = 750;
-  dlg.cellWidth = dlg.cellHeight = 15;
-  dlg.areaWidth = dlg.areaHeight = 750;
-  dlg.board.columns = dlg.board.rows = 50;
-  for (auto& column : dlg.board.grid) {
-    for (auto& cell : column) cell = 1;
-  }
-  dlg.level = 3;
+  Inside(dlg).originX = 0;
+  Inside(dlg).originY = 750;
+  Inside(dlg).cellWidth = Inside(dlg).cellHeight = 15;
+  Inside(dlg).areaWidth = Inside(dlg).areaHeight = 750;
+  Inside(dlg).board = testboard::Generated(50, 50, [](int, int) { return '1'; });
+  Inside(dlg).level = 3;
   Click({7, 743});
   EXPECT_EQ(probe.events[2], ControlTextEvent(1002, "POINT: 6250000"));
   EXPECT_EQ(probe.events[4],
             MessageBoxEvent(CString::Text("完了。得点は 6250000 点でした。"), MB_OK));
   EXPECT_EQ(probe.events.size(), 6u);
-  EXPECT_EQ(dlg.board.columns, 50);
-  EXPECT_EQ(dlg.board.clearedCount, 0);
+  EXPECT_EQ(Inside(dlg).board.Columns(), 50);
+  EXPECT_EQ(Inside(dlg).board.ClearedCount(), 0);
 }
 
 }  // namespace

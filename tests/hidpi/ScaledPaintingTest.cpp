@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/GameDlg.h"
+#include "tests/game/GameDlgAccess.h"
 #include "tests/ui/BlockColours.h"
 #include "tests/ui/Modal.h"
 
@@ -41,24 +42,24 @@ TEST_P(ScaledBoard, EachBlockCoversItsDevicePixelsWithATwoPixelOutline) {
   modal::Run(dlg, [&] {
     QWidget* client = platform::WidgetOf(dlg);
     EXPECT_EQ(client->size(), QSize(560, 396));
-    dlg.level = want.level;
-    dlg.Deal();
-    ASSERT_EQ(dlg.cellWidth, want.cell);
-    ASSERT_EQ(dlg.board.columns, want.columns);
-    ASSERT_EQ(dlg.board.rows, want.rows);
+    Inside(dlg).level = want.level;
+    Inside(dlg).Deal();
+    ASSERT_EQ(Inside(dlg).cellWidth, want.cell);
+    ASSERT_EQ(Inside(dlg).board.Columns(), want.columns);
+    ASSERT_EQ(Inside(dlg).board.Rows(), want.rows);
     // One hole, so that the background between blocks is checked too.
-    dlg.board.grid[1][0] = Board::EMPTY;
+    Inside(dlg).board = testboard::Edited(Inside(dlg).board, {{1, 0, '.'}});
     dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     const QImage img = Shot(dlg);
     ASSERT_EQ(img.size(), QSize(560 * kScale, 396 * kScale));
     const QRgb bg = client->palette().color(QPalette::Window).rgb();
 
-    const int left = kScale * dlg.originX;
-    const int bottom = kScale * dlg.originY;  // one past the lowest device row
-    const int cell = kScale * dlg.cellWidth;
-    for (int c = 0; c < dlg.board.columns; ++c) {
-      for (int r = 0; r < dlg.board.rows; ++r) {
-        const int v = dlg.board.grid[c][r];
+    const int left = kScale * Inside(dlg).originX;
+    const int bottom = kScale * Inside(dlg).originY;  // one past the lowest device row
+    const int cell = kScale * Inside(dlg).cellWidth;
+    for (int c = 0; c < Inside(dlg).board.Columns(); ++c) {
+      for (int r = 0; r < Inside(dlg).board.Rows(); ++r) {
+        const int v = Inside(dlg).board.At(c, r);
         const int x0 = left + cell * c;
         const int y0 = bottom - cell * (r + 1);
         for (int dy = 0; dy < cell; ++dy) {
@@ -82,7 +83,8 @@ TEST_P(ScaledBoard, EachBlockCoversItsDevicePixelsWithATwoPixelOutline) {
       }
       return false;
     };
-    const int right = left + cell * dlg.board.columns, top = bottom - cell * dlg.board.rows;
+    const int right = left + cell * Inside(dlg).board.Columns(),
+              top = bottom - cell * Inside(dlg).board.Rows();
     EXPECT_EQ(QSize(right - left, bottom - top),
               QSize(kScale * want.cell * want.columns, kScale * want.cell * want.rows));
     for (int y = top - 1; y <= bottom; ++y) {

@@ -8,16 +8,17 @@
 #include "game/GameDlg.h"
 #include "platform/Files.h"
 #include "platform/Probe.h"
+#include "tests/game/GameDlgAccess.h"
 
 int main(int argc, char** argv) {
   CGameDlg game;
-  game.store.FindRankingFile(CString(platform::ExecutablePath()));
-  const std::string& path = game.store.besideRankingPath.bytes();
+  Inside(game).store.FindRankingFile(CString(platform::ExecutablePath()));
+  const std::string& path = Inside(Inside(game).store).besideRankingPath.bytes();
   std::fwrite(path.data(), 1, path.size(), stdout);
   if (argc > 1 && std::string(argv[1]) == "enter") {
-    game.store.LoadRanking();
+    Inside(game).store.LoadRanking();
     platform::Probe probe;
-    game.EnterScore(1, 123, "FOUND");
+    Inside(game).EnterScore(1, 123, "FOUND");
     for (const platform::Event& e : probe.events)
       std::printf("\n%s", CString(e.text).ToUtf8().c_str());
   }

@@ -23,6 +23,7 @@
 #include "platform/ToneAndMessageBox.h"
 #include "ranking/RankingFile.h"
 #include "ranking/RankingStore.h"
+#include "tests/ranking/RankingStoreAccess.h"
 #include "tests/ranking/Tables.h"
 #include "tests/ranking/TestFiles.h"
 
@@ -87,7 +88,7 @@ void FillFull(RankingStore& store) {
           level == 2 ? (i % 2 ? INT_MIN + i : INT_MAX - i) : 100000 * (level + 1) - i * 777;
       entries.push_back({score, level == 0 ? odd[i] : std::string(29, static_cast<char>('a' + i))});
     }
-    store.rankings[level] = tables::Make(entries);
+    Inside(store).rankings[level] = tables::Make(entries);
   }
 }
 
@@ -97,9 +98,9 @@ std::string ChangedFromFull(const RankingStore& store) {
   FillFull(full);
   std::string changes;
   for (int i = 0; i < 3; ++i) {
-    if (Describe(store.rankings[i]) != Describe(full.rankings[i])) {
-      changes +=
-          "level "s + std::to_string(i + 1) + " changed: "s + Describe(store.rankings[i]) + "\n";
+    if (Describe(Inside(store).rankings[i]) != Describe(Inside(full).rankings[i])) {
+      changes += "level "s + std::to_string(i + 1) + " changed: "s +
+                 Describe(Inside(store).rankings[i]) + "\n";
     }
   }
   return changes;
@@ -107,11 +108,11 @@ std::string ChangedFromFull(const RankingStore& store) {
 
 class RankingFile : public ::testing::Test {
  protected:
-  RankingFile() { store.rankingPath = CString(path); }
+  RankingFile() { Inside(store).rankingPath = CString(path); }
 
   // Junk in every slot, so a slot that loading should have cleared shows.
   static void Soil(RankingStore& d) {
-    for (LevelRanking& t : d.rankings) {
+    for (LevelRanking& t : Inside(d).rankings) {
       t.count = 7;
       for (int i = 0; i < LevelRanking::kMaxEntries; ++i) {
         t.scores[i] = 4242;
@@ -122,14 +123,15 @@ class RankingFile : public ::testing::Test {
 
   void ExpectTables(const RankingStore& d, const std::vector<Entry>& l1,
                     const std::vector<Entry>& l2, const std::vector<Entry>& l3) {
-    EXPECT_EQ(Describe(d.rankings[0]), Describe(l1)) << "level 1";
-    EXPECT_EQ(Describe(d.rankings[1]), Describe(l2)) << "level 2";
-    EXPECT_EQ(Describe(d.rankings[2]), Describe(l3)) << "level 3";
+    EXPECT_EQ(Describe(Inside(d).rankings[0]), Describe(l1)) << "level 1";
+    EXPECT_EQ(Describe(Inside(d).rankings[1]), Describe(l2)) << "level 2";
+    EXPECT_EQ(Describe(Inside(d).rankings[2]), Describe(l3)) << "level 3";
   }
 
   void ExpectSameTables(const RankingStore& a, const RankingStore& b) {
     for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(Describe(a.rankings[i]), Describe(b.rankings[i])) << "level " << i + 1;
+      EXPECT_EQ(Describe(Inside(a).rankings[i]), Describe(Inside(b).rankings[i]))
+          << "level " << i + 1;
   }
 
   testfiles::TempFolder folder;
@@ -138,9 +140,9 @@ class RankingFile : public ::testing::Test {
 };
 
 TEST_F(RankingFile, SaveWritesEachLevelWithCrLf) {
-  store.rankings[0] = tables::Make({{350, "ABC"}, {120, ""}});
+  Inside(store).rankings[0] = tables::Make({{350, "ABC"}, {120, ""}});
   platform::Probe probe;
-  store.SaveRanking();
+  Inside(store).SaveRanking();
   EXPECT_EQ(ReadFile(path), "Level 1\r\n1\t350\tABC\r\n2\t120\t\r\nLevel 2\r\nLevel 3\r\n");
   EXPECT_TRUE(probe.events.empty());
   EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
@@ -148,10 +150,10 @@ TEST_F(RankingFile, SaveWritesEachLevelWithCrLf) {
 
 TEST_F(RankingFile, SaveThenLoadGivesTheSameTables) {
   FillFull(store);
-  store.SaveRanking();
+  Inside(store).SaveRanking();
   RankingStore loaded;
   Soil(loaded);
-  loaded.rankingPath = store.rankingPath;
+  Inside(loaded).rankingPath = Inside(store).rankingPath;
   loaded.LoadRanking();
   ExpectSameTables(loaded, store);
 }
@@ -163,7 +165,7 @@ TEST_F(RankingFile, NameBytesThatAreNotCp932AreWrittenBackUnchanged) {
   WriteFile(path, file);
   store.LoadRanking();
   ExpectTables(store, {{10, "\x81\xFF\x80\xA0\xFD"}, {5, "\x82"}}, {{1, "\xEF\xBF\xBD"}}, {});
-  store.SaveRanking();
+  Inside(store).SaveRanking();
   EXPECT_EQ(tables::Escape(ReadFile(path)), tables::Escape(file));
 }
 
@@ -186,9 +188,9 @@ TEST_F(RankingFile, HandEditedRanksAreWrittenBackAsTheyLoaded) {
     SCOPED_TRACE(c.name);
     WriteFile(path, c.file);
     RankingStore loaded;
-    loaded.rankingPath = store.rankingPath;
+    Inside(loaded).rankingPath = Inside(store).rankingPath;
     loaded.LoadRanking();
-    loaded.SaveRanking();
+    Inside(loaded).SaveRanking();
     EXPECT_EQ(tables::Escape(ReadFile(path)), tables::Escape(c.saved));
   }
 }
@@ -227,9 +229,9 @@ std::string Fingerprint(const std::string& path, bool followed = false) {
 
 // The tables, whether the load took the file for unreadable, and what a save then showed.
 std::string LoadOutcome(const RankingStore& d, const std::vector<platform::Event>& saveEvents) {
-  return Describe(d.rankings[0]) + "\n"s + Describe(d.rankings[1]) + "\n"s +
-         Describe(d.rankings[2]) + "\nunreadable "s + std::to_string(d.rankingUnreadable) + "\n"s +
-         Serialize(saveEvents);
+  return Describe(Inside(d).rankings[0]) + "\n"s + Describe(Inside(d).rankings[1]) + "\n"s +
+         Describe(Inside(d).rankings[2]) + "\nunreadable "s +
+         std::to_string(Inside(d).rankingUnreadable) + "\n"s + Serialize(saveEvents);
 }
 
 // Files that are not what the game writes, at start-up. Each load returns well within the
@@ -329,19 +331,19 @@ TEST_F(RankingFile, HostileFilesAtLoad) {
           }
           RankingStore loaded;
           Soil(loaded);
-          loaded.rankingPath = CString(file);
+          Inside(loaded).rankingPath = CString(file);
           loaded.LoadRanking();
           platform::Probe probe;
-          if (loaded.rankingUnreadable) loaded.SaveRanking();
+          if (Inside(loaded).rankingUnreadable) Inside(loaded).SaveRanking();
           return LoadOutcome(loaded, probe.events);
         },
         std::chrono::seconds(10));
     ASSERT_FALSE(child.timedOut) << "still loading after 10 s";
     ASSERT_TRUE(testfiles::ExitedCleanly(child)) << "status " << child.status;
     RankingStore expected;
-    expected.rankings[0] = tables::Make(c.level1);
-    expected.rankingUnreadable = c.outcome != Whole;
-    EXPECT_EQ(child.output, LoadOutcome(expected, expected.rankingUnreadable
+    Inside(expected).rankings[0] = tables::Make(c.level1);
+    Inside(expected).rankingUnreadable = c.outcome != Whole;
+    EXPECT_EQ(child.output, LoadOutcome(expected, Inside(expected).rankingUnreadable
                                                       ? SaveFailureEvents(file, kUnreadable)
                                                       : std::vector<platform::Event>{}));
     EXPECT_EQ(Fingerprint(file), before);
@@ -356,7 +358,7 @@ TEST_F(RankingFile, OnlyAFileThePlayerPutInPlaceEndsAnUnreadableStart) {
   WriteFile(path, "Level 1\r\n1\t5\tA\r\n");
   ASSERT_EQ(truncate(path.c_str(), off_t{2} << 20), 0);  // over the read limit
   store.LoadRanking();
-  ASSERT_TRUE(store.rankingUnreadable);
+  ASSERT_TRUE(Inside(store).rankingUnreadable);
 
   const std::string readable = "Level 1\r\n1\t700\tlater\r\n";
   WriteFile(path, readable);
@@ -374,9 +376,9 @@ TEST_F(RankingFile, OnlyAFileThePlayerPutInPlaceEndsAnUnreadableStart) {
     EXPECT_EQ(store.EnterScore(1, 200, "after"), RankingStore::Entry::Entered);
     EXPECT_TRUE(probe.events.empty());
     RankingStore expected;
-    expected.rankings[0] = tables::Make({{900, "player"}, {300, "waited"}, {200, "after"}});
-    EXPECT_EQ(ReadFile(path), RankingFileBytes(expected.rankings));
-    EXPECT_FALSE(store.rankingUnreadable);
+    Inside(expected).rankings[0] = tables::Make({{900, "player"}, {300, "waited"}, {200, "after"}});
+    EXPECT_EQ(ReadFile(path), RankingFileBytes(Inside(expected).rankings));
+    EXPECT_FALSE(Inside(store).rankingUnreadable);
   }
 }
 
@@ -564,7 +566,7 @@ TEST(LoadsAsRankingFile, TakesWhatTheGameReadsAsTablesAndNothingElse) {
     std::string bytes;
     bool loads;
   } cases[] = {
-      {"the game's full tables", RankingFileBytes(full.rankings), true},
+      {"the game's full tables", RankingFileBytes(Inside(full).rankings), true},
       {"the game's empty tables", RankingFileBytes(none), true},
       {"line feeds alone", "Level 1\n1\t350\tABC\n", true},
       {"one header of level 3 after other lines", "notes\r\nLevel 3\r\n", true},
@@ -594,23 +596,23 @@ TEST(LoadsAsRankingFile, TakesWhatTheGameReadsAsTablesAndNothingElse) {
 TEST_F(RankingFile, FolderNamedWithCharactersEndingIn5C) {
   const std::string named = folder / kSoHyouNou;
   ASSERT_EQ(mkdir(named.c_str(), 0700), 0);
-  store.rankingPath = RankingPathFor(CString(named + "/Quellmar"));
-  ASSERT_EQ(store.rankingPath.bytes(), named + "/ranking.txt");
-  store.rankings[1] = tables::Make({{77, "\x83\x5C"}});
+  Inside(store).rankingPath = RankingPathFor(CString(named + "/Quellmar"));
+  ASSERT_EQ(Inside(store).rankingPath.bytes(), named + "/ranking.txt");
+  Inside(store).rankings[1] = tables::Make({{77, "\x83\x5C"}});
 
   platform::Probe probe;
-  store.SaveRanking();
+  Inside(store).SaveRanking();
   EXPECT_TRUE(probe.events.empty());
   EXPECT_EQ(ReadFile(named + "/ranking.txt"),
             "Level 1\r\nLevel 2\r\n1\t77\t\x83\x5C\r\nLevel 3\r\n");
   RankingStore loaded;
-  loaded.rankingPath = store.rankingPath;
+  Inside(loaded).rankingPath = Inside(store).rankingPath;
   loaded.LoadRanking();
   ExpectSameTables(loaded, store);
 
   const std::string missing = folder / (kSoHyouNou + "2") + "/ranking.txt";
-  store.rankingPath = CString(missing);
-  store.SaveRanking();
+  Inside(store).rankingPath = CString(missing);
+  Inside(store).SaveRanking();
   ASSERT_EQ(probe.events, SaveFailureEvents(missing, kNoFolder));
   EXPECT_NE(probe.events[0].text.find("\x83\x5C\x95\x5C\x94\x5C"), std::string::npos);
 }
@@ -631,10 +633,10 @@ class SaveFailure : public RankingFile {
   // After the cause is gone, the next save writes the whole of the current tables.
   void ExpectLaterSaveWrites() {
     platform::Probe probe;
-    store.SaveRanking();
+    Inside(store).SaveRanking();
     EXPECT_TRUE(probe.events.empty());
     RankingStore loaded;
-    loaded.rankingPath = store.rankingPath;
+    Inside(loaded).rankingPath = Inside(store).rankingPath;
     loaded.LoadRanking();
     ExpectSameTables(loaded, store);
   }
@@ -643,10 +645,10 @@ class SaveFailure : public RankingFile {
 TEST_F(SaveFailure, FolderDoesNotExist) {
   const std::string sub = folder / "gone";
   path = sub + "/ranking.txt";
-  store.rankingPath = CString(path);
+  Inside(store).rankingPath = CString(path);
   {
     platform::Probe probe;
-    store.SaveRanking();
+    Inside(store).SaveRanking();
     EXPECT_EQ(probe.events, SaveFailureEvents(path, kNoFolder));
   }
   EXPECT_EQ(ChangedFromFull(store), "");
@@ -660,7 +662,7 @@ TEST_F(SaveFailure, FolderCannotBeWritten) {
   const std::string sub = folder / "locked";
   ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
   path = sub + "/ranking.txt";
-  store.rankingPath = CString(path);
+  Inside(store).rankingPath = CString(path);
   WriteFile(path, oldFile);
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);  // the file itself is writable by anyone
   ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
@@ -672,7 +674,7 @@ TEST_F(SaveFailure, FolderCannotBeWritten) {
     if (access(sub.c_str(), W_OK) == 0 || errno != EACCES)
       return std::string("precondition: folder writable");
     platform::Probe probe;
-    store.SaveRanking();
+    Inside(store).SaveRanking();
     return Serialize(probe.events) + ChangedFromFull(store);
   });
   ASSERT_TRUE(testfiles::ExitedCleanly(child));
@@ -691,7 +693,7 @@ TEST_F(SaveFailure, FileIsReadOnly) {
   ASSERT_EQ(access(folder.path().c_str(), W_OK), 0);  // only the file's mode stands in the way
   {
     platform::Probe probe;
-    store.SaveRanking();
+    Inside(store).SaveRanking();
     ExpectFailedCleanly(Serialize(probe.events), kNoPermission);
   }
   EXPECT_EQ(ChangedFromFull(store), "");
@@ -713,9 +715,9 @@ TEST_F(SaveFailure, FileSizeLimit) {
     RankingStore scratch;
     FillFull(scratch);
     testfiles::TempFolder other;
-    scratch.rankingPath = CString(other / "ranking.txt");
+    Inside(scratch).rankingPath = CString(other / "ranking.txt");
     platform::Probe probe;
-    scratch.SaveRanking();
+    Inside(scratch).SaveRanking();
     ASSERT_TRUE(probe.events.empty());
     ASSERT_GT(ReadFile(other / "ranking.txt").size(), 2 * kLimit);
   }
@@ -724,7 +726,7 @@ TEST_F(SaveFailure, FileSizeLimit) {
     const rlimit limit = {kLimit, kLimit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
     platform::Probe probe;
-    store.SaveRanking();
+    Inside(store).SaveRanking();
     struct sigaction now {};
     sigaction(SIGXFSZ, nullptr, &now);
     const std::string handling = now.sa_handler == SIG_DFL ? "" : "SIGXFSZ handling changed\n";
@@ -752,7 +754,7 @@ TEST_F(SaveFailure, FullDiskAndReadOnlyFileSystem) {
     const std::string disk = folder / "disk";
     ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
     const std::string file = disk + "/ranking.txt";
-    store.rankingPath = CString(file);
+    Inside(store).rankingPath = CString(file);
     const testfiles::ChildResult child = testfiles::RunInChild([&] {
       if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
           mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
@@ -770,7 +772,7 @@ TEST_F(SaveFailure, FullDiskAndReadOnlyFileSystem) {
       if (c.readOnly && mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
         return "precondition: remount: "s + std::string(std::strerror(errno));
       platform::Probe probe;
-      store.SaveRanking();
+      Inside(store).SaveRanking();
       std::vector<std::string> left = Entries(disk);
       std::string names;
       for (const std::string& name : left) names += name + " ";
@@ -805,21 +807,21 @@ bool WaitForChild(pid_t pid, int options, int& status) {
 TEST_F(RankingFile, KilledSavesLeaveOldOrNewBytesAndNothingAfterTheNextSave) {
   constexpr int kKills = 300;
   RankingStore a, b;
-  a.rankings[0] = tables::Make({{350, "ABC"}});
+  Inside(a).rankings[0] = tables::Make({{350, "ABC"}});
   FillFull(b);
-  const std::string bytesA = RankingFileBytes(a.rankings);
-  const std::string bytesB = RankingFileBytes(b.rankings);
+  const std::string bytesA = RankingFileBytes(Inside(a).rankings);
+  const std::string bytesB = RankingFileBytes(Inside(b).rankings);
   const unsigned seed = std::random_device()();
   SCOPED_TRACE("seed "s + std::to_string(seed));
   std::mt19937 random(seed);
   // Kills fall anywhere in a child's first few saves: how long one save takes here.
-  a.rankingPath = b.rankingPath = store.rankingPath;
+  Inside(a).rankingPath = Inside(b).rankingPath = Inside(store).rankingPath;
   const auto begin = std::chrono::steady_clock::now();
   {
     platform::Probe probe;
     for (int i = 0; i < 5; ++i) {
-      a.SaveRanking();
-      b.SaveRanking();
+      Inside(a).SaveRanking();
+      Inside(b).SaveRanking();
     }
     ASSERT_TRUE(probe.events.empty());
   }
@@ -860,8 +862,8 @@ TEST_F(RankingFile, KilledSavesLeaveOldOrNewBytesAndNothingAfterTheNextSave) {
       if (write(ready[1], &byte, 1) != 1) _exit(3);
       for (int i = 0;; ++i) {
         for (int level = 0; level < 3; ++level)
-          store.rankings[level] = (i % 2 ? a : b).rankings[level];
-        store.SaveRanking();
+          Inside(store).rankings[level] = Inside(i % 2 ? a : b).rankings[level];
+        Inside(store).SaveRanking();
         if (!probe.events.empty()) _exit(2);  // a failed save: not what this test is about
       }
     }
@@ -895,10 +897,10 @@ TEST_F(RankingFile, KilledSavesLeaveOldOrNewBytesAndNothingAfterTheNextSave) {
       // the first save, so that however many there are the first window never waits.
       const std::vector<std::string> before = temps();
       RankingStore second;
-      second.rankingPath = store.rankingPath;
+      Inside(second).rankingPath = Inside(store).rankingPath;
       second.LoadRanking();
-      EXPECT_FALSE(second.rankingUnreadable);
-      expectOldOrNew(RankingFileBytes(second.rankings));
+      EXPECT_FALSE(Inside(second).rankingUnreadable);
+      expectOldOrNew(RankingFileBytes(Inside(second).rankings));
       EXPECT_EQ(temps(), before);
       EXPECT_TRUE(
           std::includes(before.begin(), before.end(), saversFiles.begin(), saversFiles.end()));
@@ -927,12 +929,12 @@ TEST_F(RankingFile, KilledSavesLeaveOldOrNewBytesAndNothingAfterTheNextSave) {
   EXPECT_TRUE(leftTemp);
 
   RankingStore next;
-  next.rankingPath = store.rankingPath;
+  Inside(next).rankingPath = Inside(store).rankingPath;
   next.LoadRanking();
-  EXPECT_FALSE(next.rankingUnreadable);
-  expectOldOrNew(RankingFileBytes(next.rankings));
+  EXPECT_FALSE(Inside(next).rankingUnreadable);
+  expectOldOrNew(RankingFileBytes(Inside(next).rankings));
   platform::Probe probe;
-  next.SaveRanking();
+  Inside(next).SaveRanking();
   EXPECT_TRUE(probe.events.empty());
   EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
   expectOldOrNew(ReadFile(path));

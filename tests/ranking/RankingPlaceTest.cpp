@@ -12,6 +12,7 @@
 #include "platform/Probe.h"
 #include "ranking/RankingFile.h"
 #include "ranking/RankingStore.h"
+#include "tests/ranking/RankingStoreAccess.h"
 #include "tests/ranking/Tables.h"
 #include "tests/ranking/TestFiles.h"
 
@@ -102,12 +103,12 @@ TEST_P(RankingPlace, TheEntryIsKeptWhereAPlayerCanKeepIt) {
     RankingStore store;
     store.FindRankingFile(CString(game + "/Quellmar"));
     store.LoadRanking();
-    const std::string loaded = RankingFileBytes(store.rankings);
+    const std::string loaded = RankingFileBytes(Inside(store).rankings);
     platform::Probe probe;
     const bool entered = store.EnterScore(1, 500, "NEW") == RankingStore::Entry::Entered;
     std::string events;
     for (const platform::Event& e : probe.events) events += e.text + "\n";
-    return store.rankingPath.bytes() + "\n" + std::to_string(entered) + "\n" +
+    return Inside(store).rankingPath.bytes() + "\n" + std::to_string(entered) + "\n" +
            tables::Escape(loaded) + "\n" + events;
   });
   ASSERT_TRUE(testfiles::ExitedCleanly(child)) << child.output;

@@ -16,6 +16,7 @@
 
 #include "platform/Probe.h"
 #include "ranking/RankingStore.h"
+#include "tests/ranking/RankingStoreAccess.h"
 #include "tests/ranking/TestFiles.h"
 
 namespace {
@@ -34,7 +35,7 @@ long long Microseconds() {
 // it offered, one "score name" a line, and "lost ..." for any entry that vanished otherwise.
 std::string Play(const std::string& path, int game, long long epoch) {
   RankingStore store;
-  store.rankingPath = CString(path);
+  Inside(store).rankingPath = CString(path);
   store.LoadRanking();
   std::map<int, std::string> mine;
   std::ostringstream out;
@@ -48,7 +49,7 @@ std::string Play(const std::string& path, int game, long long epoch) {
     // shows why, as for an entry pushed out.
     store.EnterScore(1, score, name);
     mine[score] = name;
-    const LevelRanking& table = store.rankings[0];
+    const LevelRanking& table = Inside(store).rankings[0];
     const int lowest = table.count > 0 ? table.scores[table.count - 1] : 0;
     for (auto it = mine.begin(); it != mine.end();) {
       bool there = false;
@@ -151,14 +152,15 @@ TEST(TwoGames, SavingAtOnceLoseNoEntry) {
 
   // The file holds the ten highest of them all, as one game entering them all would leave it.
   RankingStore after;
-  after.rankingPath = CString(path);
+  Inside(after).rankingPath = CString(path);
   after.LoadRanking();
   std::string expected, found;
   auto it = entered.rbegin();
   for (int k = 0; k < LevelRanking::kMaxEntries && it != entered.rend(); ++k, ++it)
     expected += std::to_string(it->first) + " " + it->second + "\n";
-  for (int k = 0; k < after.rankings[0].count; ++k)
-    found += std::to_string(after.rankings[0].scores[k]) + " " + after.rankings[0].names[k] + "\n";
+  for (int k = 0; k < Inside(after).rankings[0].count; ++k)
+    found += std::to_string(Inside(after).rankings[0].scores[k]) + " " +
+             Inside(after).rankings[0].names[k] + "\n";
   EXPECT_EQ(found, expected);
   EXPECT_EQ(testfiles::Entries(folder.path()), std::vector<std::string>{"ranking.txt"});
 }

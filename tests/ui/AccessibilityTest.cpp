@@ -12,6 +12,7 @@
 #include "dialogs/VersionDlg.h"
 #include "game/GameDlg.h"
 #include "platform/Probe.h"
+#include "tests/game/GameDlgAccess.h"
 #include "tests/ui/Nested.h"
 
 namespace {
@@ -60,10 +61,10 @@ TEST(Accessibility, AMenuItemsPressActionRunsItsCommand) {
     ASSERT_NE(level3, nullptr);
     ASSERT_NE(level3->actionInterface(), nullptr);
     level3->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(dlg.level, 1) << "the command is posted";
+    EXPECT_EQ(Inside(dlg).level, 1) << "the command is posted";
     QApplication::processEvents();
-    EXPECT_EQ(dlg.level, 3);
-    EXPECT_EQ(dlg.cellWidth, 15);
+    EXPECT_EQ(Inside(dlg).level, 3);
+    EXPECT_EQ(Inside(dlg).cellWidth, 15);
 
     bool opened = false;
     nested::WhenOpens(
@@ -92,8 +93,7 @@ TEST(Accessibility, TheBoardTellsItsLevelAndTheBlocksLeft) {
     EXPECT_EQ(a->text(QAccessible::Description), QString("レベル 1、残り 240 ブロック"));
     dlg.SendMessage(WM_COMMAND, ID_LEVEL2);
     EXPECT_EQ(a->text(QAccessible::Description), QString("レベル 2、残り 375 ブロック"));
-    dlg.board.grid[0][0] = Board::EMPTY;
-    dlg.board.grid[1][0] = Board::EMPTY;
+    Inside(dlg).board = testboard::Edited(Inside(dlg).board, {{0, 0, '.'}, {1, 0, '.'}});
     EXPECT_EQ(a->text(QAccessible::Description), QString("レベル 2、残り 373 ブロック"));
     EXPECT_EQ(Name(platform::WidgetOf(*dlg.GetDlgItem(IDOK))), QString("終了"));
   });

@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Menu.h"
 #include "platform/Probe.h"
+#include "tests/game/GameDlgAccess.h"
 #include "tests/ui/Modal.h"
 
 namespace {
@@ -34,13 +35,13 @@ TEST(MainDialog, GeometryOfTheTemplateAndTheMeasuredBoard) {
   modal::Run(dlg, [&] {
     EXPECT_EQ(Client(dlg)->size(), QSize(560, 396));
     EXPECT_EQ(Item(dlg, 1001)->geometry(), QRect(QPoint(23, 24), QPoint(527, 344)));
-    EXPECT_EQ(dlg.originX, 26);
-    EXPECT_EQ(dlg.originY, 342);
-    EXPECT_EQ(dlg.areaWidth, 505);
-    EXPECT_EQ(dlg.areaHeight, 313);
-    EXPECT_EQ(dlg.level, 1);
-    EXPECT_EQ(dlg.board.columns, 20);
-    EXPECT_EQ(dlg.board.rows, 12);
+    EXPECT_EQ(Inside(dlg).originX, 26);
+    EXPECT_EQ(Inside(dlg).originY, 342);
+    EXPECT_EQ(Inside(dlg).areaWidth, 505);
+    EXPECT_EQ(Inside(dlg).areaHeight, 313);
+    EXPECT_EQ(Inside(dlg).level, 1);
+    EXPECT_EQ(Inside(dlg).board.Columns(), 20);
+    EXPECT_EQ(Inside(dlg).board.Rows(), 12);
     QDialog* frame = platform::FrameOf(dlg);
     EXPECT_EQ(frame->windowTitle(), QString("Quellmar"));
     EXPECT_EQ(frame->minimumSize(), frame->maximumSize());
@@ -99,7 +100,7 @@ TEST_P(MainDialogEnd, EndsTheDialogAndLeavesTheRankingFileAlone) {
   EXPECT_EQ(RankingFileState(), before);
   // The window is gone and its drawing tools with it.
   EXPECT_EQ(platform::FrameOf(dlg), nullptr);
-  EXPECT_FALSE(dlg.HoldsDrawingTools());
+  EXPECT_FALSE(Inside(dlg).HoldsDrawingTools());
 }
 
 INSTANTIATE_TEST_SUITE_P(

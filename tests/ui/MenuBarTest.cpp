@@ -15,6 +15,7 @@
 #include "game/GameDlg.h"
 #include "platform/Menu.h"
 #include "platform/Probe.h"
+#include "tests/game/GameDlgAccess.h"
 #include "tests/support/TempFolder.h"
 #include "tests/ui/Nested.h"
 
@@ -73,10 +74,10 @@ TEST(MenuBar, LiesAboveTheClientAreaWhichKeepsItsSizeAndTheBoard) {
     EXPECT_EQ(platform::FrameOf(dlg)->size(), QSize(560, 396 + bar->height()));
     EXPECT_FALSE(bar->isNativeMenuBar());
     // The board is measured and painted where it is without a menu bar.
-    EXPECT_EQ(dlg.originX, 26);
-    EXPECT_EQ(dlg.originY, 342);
-    EXPECT_EQ(dlg.areaWidth, 505);
-    EXPECT_EQ(dlg.areaHeight, 313);
+    EXPECT_EQ(Inside(dlg).originX, 26);
+    EXPECT_EQ(Inside(dlg).originY, 342);
+    EXPECT_EQ(Inside(dlg).areaWidth, 505);
+    EXPECT_EQ(Inside(dlg).areaHeight, 313);
     CRect window, own;
     dlg.GetWindowRect(&window);
     dlg.GetClientRect(&own);
@@ -108,33 +109,27 @@ TEST(MenuBar, HoldsThePopupsAndItemsWithoutMnemonicsOrShortcuts) {
   });
 }
 
-// One step of a run: the level item chosen (0: none), then what the level popup shows.
+// One step of a run: the level item chosen (0: none), then the level the popup must check.
+// What a change of level does to the board is the game's, tested in tests/game.
 struct LevelStep {
   int choose;
-  int level, cell, columns;
-  bool deals;
+  int level;
 };
 
 TEST(MenuBar, TheCheckMarkIsOnExactlyTheCurrentLevelAfterEachChange) {
-  const LevelStep steps[] = {{0, 1, 25, 20, false}, {3, 3, 15, 33, true}, {3, 3, 15, 33, false},
-                             {2, 2, 20, 25, true},  {1, 1, 25, 20, true}, {1, 1, 25, 20, false}};
+  const LevelStep steps[] = {{0, 1}, {3, 3}, {3, 3}, {2, 2}, {1, 1}, {1, 1}};
   CGameDlg dlg;
   modal::Run(dlg, [&] {
     auto* score = qobject_cast<QLabel*>(platform::WidgetOf(*dlg.GetDlgItem(IDC_SCORE)));
-    dlg.scoreText = "POINT: 25";
+    Inside(dlg).scoreText = "POINT: 25";
     dlg.UpdateData(FALSE);
     for (const LevelStep& s : steps) {
-      platform::Probe probe;
       if (s.choose) {
         const QString item = QString("レベル　") + QChar(0xFF10 + s.choose);
         ASSERT_TRUE(Choose(dlg, 1, item)) << s.choose;
       }
-      EXPECT_EQ(dlg.level, s.level);
-      EXPECT_EQ(dlg.cellWidth, s.cell);
-      EXPECT_EQ(dlg.board.columns, s.columns);
-      EXPECT_EQ(std::count(probe.events.begin(), probe.events.end(), RepaintEvent(0x105)),
-                s.deals ? 1 : 0)
-          << "after choosing " << s.choose;
+      // The real item reached its command, and the label still shows the line.
+      EXPECT_EQ(Inside(dlg).level, s.level) << "after choosing " << s.choose;
       EXPECT_EQ(score->text(), QString("POINT: 25"));
 
       QMenu* menu = OpenPopup(dlg, 1);
@@ -164,25 +159,18 @@ TEST(MenuBar, EveryItemWithItsHandlerIsEnabled) {
   });
 }
 
-TEST(MenuBar, NewGameMidGameDealsAFullBoardAndKeepsLevelAndScoreLine) {
+// What a new game does to the board is the game's, tested in tests/game; here the real item
+// reaches the command, and the label keeps its line.
+TEST(MenuBar, NewGameFromTheRealItemReachesItsCommandAndTheLabelKeepsItsLine) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
-    ASSERT_TRUE(Choose(dlg, 1, "レベル　２"));
-    dlg.OnBoardClick(0, {dlg.originX + 1, dlg.originY - 1});
-    dlg.scoreText = "POINT: 36";
+    Inside(dlg).scoreText = "POINT: 36";
     dlg.UpdateData(FALSE);
-    ASSERT_GT(dlg.board.clearedCount, 0);
     platform::Probe probe;
     ASSERT_TRUE(Choose(dlg, 0, "新規"));
     // The popup's update walk, then the one repaint of the new deal.
     EXPECT_EQ(probe.events,
               (std::vector<platform::Event>{platform::DefaultEvent(), RepaintEvent(0x105)}));
-    EXPECT_EQ(dlg.level, 2);
-    EXPECT_EQ(dlg.board.clearedCount, 0);
-    EXPECT_EQ(dlg.board.score, 0);
-    for (int c = 0; c < dlg.board.columns; ++c) {
-      for (int r = 0; r < dlg.board.rows; ++r) ASSERT_NE(dlg.board.grid[c][r], Board::EMPTY);
-    }
     EXPECT_EQ(qobject_cast<QLabel*>(platform::WidgetOf(*dlg.GetDlgItem(IDC_SCORE)))->text(),
               QString("POINT: 36"));
   });
@@ -195,7 +183,7 @@ TEST(MenuBar, ExitTakesTheOkActionWithItsDataExchange) {
     ASSERT_TRUE(Choose(dlg, 0, "QuellMarの終了"));
   });
   EXPECT_EQ(result, IDOK);
-  EXPECT_EQ(dlg.scoreText, CString("POINT: 49"));
+  EXPECT_EQ(Inside(dlg).scoreText, CString("POINT: 49"));
 }
 
 struct OpenCase {
@@ -256,7 +244,7 @@ TEST(MenuBar, HighScoreShowsTheCurrentLevelsTableInViewMode) {
   bool seen = false;
   modal::Run(dlg, [&] {
     ASSERT_TRUE(Choose(dlg, 1, "レベル　３"));
-    dlg.store.rankingPath = CString(file);
+    Inside(Inside(dlg).store).rankingPath = CString(file);
     nested::WhenOpens(
         platform::FrameOf(dlg),
         [&](QDialog* d) {
@@ -278,7 +266,7 @@ TEST(MenuBar, HighScoreShowsTheCurrentLevelsTableInViewMode) {
   EXPECT_EQ(rows, 1);
   EXPECT_EQ(firstName, QString("ABC"));
   EXPECT_FALSE(nameBoxEnabled);
-  EXPECT_EQ(dlg.store.rankings[2].count, 1) << "the view changes no table";
+  EXPECT_EQ(Inside(Inside(dlg).store).rankings[2].count, 1) << "the view changes no table";
 }
 
 struct SysCase {

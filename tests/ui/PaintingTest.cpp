@@ -8,6 +8,7 @@
 #include "game/GameDlg.h"
 #include "platform/Probe.h"
 #include "tests/game/Board.h"
+#include "tests/game/GameDlgAccess.h"
 #include "tests/ui/BlockColours.h"
 #include "tests/ui/Modal.h"
 
@@ -25,15 +26,15 @@ using blockcolours::Outline;
 // Every pixel of the board as the game's state says it must look: for each cell in play its
 // block (outline ring, then inside) or the background.
 void ExpectBoardPixels(const CGameDlg& d, const QImage& img, QRgb background) {
-  for (int c = 0; c < d.board.columns; ++c) {
-    for (int r = 0; r < d.board.rows; ++r) {
-      const int v = d.board.grid[c][r];
-      const int left = d.originX + d.cellWidth * c;
-      const int top = d.originY - d.cellHeight * (r + 1);
-      for (int y = top; y < top + d.cellHeight; ++y) {
-        for (int x = left; x < left + d.cellWidth; ++x) {
-          const bool ring =
-              x == left || y == top || x == left + d.cellWidth - 1 || y == top + d.cellHeight - 1;
+  for (int c = 0; c < Inside(d).board.Columns(); ++c) {
+    for (int r = 0; r < Inside(d).board.Rows(); ++r) {
+      const int v = Inside(d).board.At(c, r);
+      const int left = Inside(d).originX + Inside(d).cellWidth * c;
+      const int top = Inside(d).originY - Inside(d).cellHeight * (r + 1);
+      for (int y = top; y < top + Inside(d).cellHeight; ++y) {
+        for (int x = left; x < left + Inside(d).cellWidth; ++x) {
+          const bool ring = x == left || y == top || x == left + Inside(d).cellWidth - 1 ||
+                            y == top + Inside(d).cellHeight - 1;
           const QRgb want = v < 0 ? background : ring ? Outline(v) : Fill(v);
           ASSERT_EQ(img.pixel(x, y), want)
               << "cell " << c << "," << r << " pixel " << x << "," << y;
@@ -47,12 +48,11 @@ TEST(Painting, EveryBlockHasItsOutlineAndFillAndEmptyCellsShowTheBackground) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
     // Holes, and two same-coloured blocks on top of each other, each with its own outline.
-    dlg.board.grid[3][0] = dlg.board.grid[3][1] = 2;
-    dlg.board.grid[5][11] = Board::EMPTY;
-    dlg.board.grid[0][0] = Board::EMPTY;
+    Inside(dlg).board =
+        testboard::Edited(Inside(dlg).board, {{3, 0, '2'}, {3, 1, '2'}, {5, 11, '.'}, {0, 0, '.'}});
     // Colours left beyond the board by an earlier deal are never shown.
-    dlg.board.grid[20][0] = 1;
-    dlg.board.grid[0][12] = 3;
+    Inside(Inside(dlg).board).grid[20][0] = 1;
+    Inside(Inside(dlg).board).grid[0][12] = 3;
     dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     const QImage img = Shot(dlg);
     const QRgb bg = Background(dlg);
@@ -72,11 +72,11 @@ TEST(Painting, ClickingPlaysTheTurnAndTheRepaintShowsTheSettledBoard) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
     // A known board: columns of colour 0 and 1 alternating, with one group of colour 2.
-    for (int c = 0; c < dlg.board.columns; ++c) {
-      for (int r = 0; r < dlg.board.rows; ++r)
-        dlg.board.grid[c][r] = static_cast<std::int16_t>((c + r) % 2);
-    }
-    dlg.board.grid[4][0] = dlg.board.grid[4][1] = dlg.board.grid[5][1] = dlg.board.grid[6][1] = 2;
+    const Board alternating =
+        testboard::Generated(Inside(dlg).board.Columns(), Inside(dlg).board.Rows(),
+                             [](int c, int r) { return static_cast<char>('0' + (c + r) % 2); });
+    Inside(dlg).board =
+        testboard::Edited(alternating, {{4, 0, '2'}, {4, 1, '2'}, {5, 1, '2'}, {6, 1, '2'}});
     platform::Probe probe;
     QTest::mouseClick(Client(dlg), Qt::LeftButton, {}, QPoint(26 + 4 * 25 + 12, 342 - 12));
     EXPECT_EQ(probe.events,
@@ -85,7 +85,7 @@ TEST(Painting, ClickingPlaysTheTurnAndTheRepaintShowsTheSettledBoard) {
                                   platform::RepaintEvent(0x105)}));
     EXPECT_EQ(platform::WidgetOf(*dlg.GetDlgItem(1002))->property("text").toString(),
               QString("POINT: 16"));
-    EXPECT_EQ(dlg.board.grid[4][0], 0);  // the block above fell into the gap
+    EXPECT_EQ(Inside(dlg).board.At(4, 0), 0);  // the block above fell into the gap
     ExpectBoardPixels(dlg, Shot(dlg), Background(dlg));
   });
 }
@@ -116,12 +116,12 @@ class PaintingMiss : public testing::TestWithParam<MissCase> {};
 TEST_P(PaintingMiss, APressOffTheBoardOrOnAnEmptyCellAsksForNoRepaint) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
-    dlg.board.grid[19][11] = Board::EMPTY;
-    dlg.board.clearedCount = 1;
+    Inside(dlg).board = testboard::Edited(Inside(dlg).board, {{19, 11, '.'}});
+    ASSERT_EQ(Inside(dlg).board.ClearedCount(), 1);
     platform::Probe probe;
     QTest::mouseClick(Client(dlg), Qt::LeftButton, {}, GetParam().point);
     EXPECT_EQ(probe.events, GetParam().events);
-    EXPECT_EQ(dlg.board.clearedCount, 1);
+    EXPECT_EQ(Inside(dlg).board.ClearedCount(), 1);
   });
 }
 

@@ -20,6 +20,7 @@
 #include "game/GameDlg.h"
 #include "platform/Probe.h"
 #include "ranking/RankingDlg.h"
+#include "tests/game/GameDlgAccess.h"
 #include "tests/ranking/Tables.h"
 #include "tests/ui/Modal.h"
 
@@ -71,7 +72,7 @@ class RankingDialog : public testing::Test {
  protected:
   CRankingDlg& Open(bool entryMode, int level) {
     dlg_ = std::make_unique<CRankingDlg>(&game);
-    dlg_->SetTable(&game.store.rankings[level - 1]);
+    dlg_->SetTable(&Inside(Inside(game).store).rankings[level - 1]);
     dlg_->SetEntryMode(entryMode);
     dlg_->SetLevel(level);
     return *dlg_;
@@ -92,7 +93,7 @@ class RankingView : public RankingDialog, public testing::WithParamInterface<Vie
 
 TEST_P(RankingView, ListsTheGivenTableAsStoredWithTheNameBoxDisabled) {
   const ViewCase& c = GetParam();
-  game.store.rankings[c.level - 1] = tables::Make(c.entries);
+  Inside(Inside(game).store).rankings[c.level - 1] = tables::Make(c.entries);
   CRankingDlg& dlg = Open(false, c.level);
   const INT_PTR result = modal::Run(dlg, [&] {
     QTreeWidget* list = List(dlg);
@@ -122,7 +123,8 @@ TEST_P(RankingView, ListsTheGivenTableAsStoredWithTheNameBoxDisabled) {
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(dlg.playerName, CString());  // no "no name" outside entry mode
   // The dialog only reads the table.
-  EXPECT_EQ(tables::Describe(game.store.rankings[c.level - 1]), tables::Describe(c.entries));
+  EXPECT_EQ(tables::Describe(Inside(Inside(game).store).rankings[c.level - 1]),
+            tables::Describe(c.entries));
 }
 
 std::vector<tables::Entry> TenEntries() {
@@ -165,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RankingDialog, AClickOnAHeadingSortsNothing) {
-  game.store.rankings[0] = tables::Make({{10, "b"}, {30, "a"}, {20, "c"}});  // a hand-edited order
+  Inside(Inside(game).store).rankings[0] =
+      tables::Make({{10, "b"}, {30, "a"}, {20, "c"}});  // a hand-edited order
   CRankingDlg& dlg = Open(false, 1);
   modal::Run(dlg, [&] {
     QTreeWidget* list = List(dlg);
@@ -423,7 +426,7 @@ TEST_F(RankingDialog, InViewModeTabSkipsTheDisabledNameBox) {
 TEST_F(RankingDialog, IsCentredOnItsOwnerWhichTakesNoClicksMeanwhile) {
   modal::Run(game, [&] {
     CRankingDlg& dlg = Open(true, 1);
-    const int clearedBefore = game.board.clearedCount;
+    const int clearedBefore = Inside(game).board.ClearedCount();
     modal::Run(dlg, [&] {
       QDialog* frame = platform::FrameOf(dlg);
       EXPECT_EQ(QApplication::activeModalWidget(), frame);
@@ -436,22 +439,23 @@ TEST_F(RankingDialog, IsCentredOnItsOwnerWhichTakesNoClicksMeanwhile) {
                                      (owner.top + owner.bottom) / 2 - own.Height() / 2));
       // A press on the board plays no turn while the dialog runs.
       platform::Probe probe;
-      PressOnWindow(game, QPoint(game.originX + 5, game.originY - 5));
+      PressOnWindow(game, QPoint(Inside(game).originX + 5, Inside(game).originY - 5));
       EXPECT_EQ(probe.events, std::vector<platform::Event>{});
-      EXPECT_EQ(game.board.clearedCount, clearedBefore);
+      EXPECT_EQ(Inside(game).board.ClearedCount(), clearedBefore);
       QTest::keyClick(frame, Qt::Key_Escape);
     });
     // Closed, the owner plays again.
     platform::Probe probe;
-    PressOnWindow(game, QPoint(game.originX + 5, game.originY - 5));
+    PressOnWindow(game, QPoint(Inside(game).originX + 5, Inside(game).originY - 5));
     EXPECT_FALSE(probe.events.empty());
   });
 }
 
 // The table comes from the caller alone: none, or a level outside 1 to 3, lists nothing.
 TEST_F(RankingDialog, WithoutATableOrOutsideTheLevelsTheListIsEmpty) {
-  game.store.rankings[0] = tables::Make(TenEntries());
-  const std::pair<const LevelRanking*, int> cases[] = {{nullptr, 1}, {&game.store.rankings[0], 4}};
+  Inside(Inside(game).store).rankings[0] = tables::Make(TenEntries());
+  const std::pair<const LevelRanking*, int> cases[] = {
+      {nullptr, 1}, {&Inside(Inside(game).store).rankings[0], 4}};
   for (const auto& [table, level] : cases) {
     CRankingDlg dlg(&game);
     dlg.SetTable(table);

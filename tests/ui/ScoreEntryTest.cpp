@@ -18,6 +18,7 @@
 
 #include "game/GameDlg.h"
 #include "ranking/RankingFile.h"
+#include "tests/game/GameDlgAccess.h"
 #include "tests/ranking/Tables.h"
 #include "tests/support/TempFolder.h"
 #include "tests/ui/Modal.h"
@@ -45,19 +46,15 @@ class ScoreEntry : public testing::Test {
  protected:
   void PlayLastBlock(const std::function<void()>& beforeClick) {
     modal::Run(game, [&] {
-      game.store.rankingPath = CString(file.string());
-      for (int c = 0; c < game.board.columns; ++c) {
-        for (int r = 0; r < game.board.rows; ++r) game.board.grid[c][r] = Board::EMPTY;
-      }
-      game.board.grid[0][0] = 2;
-      game.board.clearedCount = game.board.columns * game.board.rows - 1;
+      Inside(Inside(game).store).rankingPath = CString(file.string());
+      Inside(game).board = testboard::OneBlockLeft(Inside(game).board);
       beforeClick();
-      QTest::mouseClick(
-          platform::WidgetOf(game), Qt::LeftButton, {},
-          QPoint(game.originX + game.cellWidth / 2, game.originY - game.cellHeight / 2));
+      QTest::mouseClick(platform::WidgetOf(game), Qt::LeftButton, {},
+                        QPoint(Inside(game).originX + Inside(game).cellWidth / 2,
+                               Inside(game).originY - Inside(game).cellHeight / 2));
       // The next board is dealt once the score has been dealt with.
-      EXPECT_EQ(game.board.clearedCount, 0);
-      EXPECT_GE(game.board.grid[0][0], 0);
+      EXPECT_EQ(Inside(game).board.ClearedCount(), 0);
+      EXPECT_GE(Inside(game).board.At(0, 0), 0);
     });
   }
 
@@ -65,7 +62,8 @@ class ScoreEntry : public testing::Test {
   bool BoardShownEmpty() {
     QWidget* client = platform::WidgetOf(game);
     const QImage img = client->grab().toImage();
-    const QPoint last(game.originX + game.cellWidth / 2, game.originY - game.cellHeight / 2);
+    const QPoint last(Inside(game).originX + Inside(game).cellWidth / 2,
+                      Inside(game).originY - Inside(game).cellHeight / 2);
     return img.pixel(last) == client->palette().color(QPalette::Window).rgb();
   }
 
@@ -91,13 +89,9 @@ TEST_P(ScoreEntryEnters, TheDialogComesOverTheEmptyBoardThenTheFileIsWritten) {
   std::string stored = "<none>";
   PlayLastBlock([&] {
     if (c.level != 1) {
-      game.level = c.level;
-      game.Deal();
-      for (int col = 0; col < game.board.columns; ++col) {
-        for (int r = 0; r < game.board.rows; ++r) game.board.grid[col][r] = Board::EMPTY;
-      }
-      game.board.grid[0][0] = 2;
-      game.board.clearedCount = game.board.columns * game.board.rows - 1;
+      Inside(game).level = c.level;
+      Inside(game).Deal();
+      Inside(game).board = testboard::OneBlockLeft(Inside(game).board);
     }
     // The table is the file's, whatever the game read at its start.
     if (!c.before.empty()) {
@@ -106,8 +100,8 @@ TEST_P(ScoreEntryEnters, TheDialogComesOverTheEmptyBoardThenTheFileIsWritten) {
       stored = RankingFileBytes(tables);
       std::ofstream(file, std::ios::binary) << stored;
     }
-    game.store.rankings[c.level - 1] = tables::Make({{999999, "stale"}});
-    game.board.score = c.score;
+    Inside(Inside(game).store).rankings[c.level - 1] = tables::Make({{999999, "stale"}});
+    Inside(Inside(game).board).score = c.score;
     modal::WhenModal(IsEntryDialog, [&](QWidget* frame) {
       answered = true;
       EXPECT_TRUE(BoardShownEmpty());
@@ -126,7 +120,8 @@ TEST_P(ScoreEntryEnters, TheDialogComesOverTheEmptyBoardThenTheFileIsWritten) {
   });
   EXPECT_TRUE(answered);
   EXPECT_EQ(tables::Escape(ReadFile(file)), tables::Escape(c.bytes));
-  EXPECT_EQ(tables::Escape(RankingFileBytes(game.store.rankings)), tables::Escape(c.bytes));
+  EXPECT_EQ(tables::Escape(RankingFileBytes(Inside(Inside(game).store).rankings)),
+            tables::Escape(c.bytes));
 }
 
 void TypeAndEnter(QLineEdit* box, const QString& name) {
@@ -211,7 +206,7 @@ TEST_F(ScoreEntry, AFullTableTieOnlyShowsTheScoreAndLeavesTheFileAlone) {
   std::ofstream(file, std::ios::binary) << stored;
   std::vector<std::string> seen;
   PlayLastBlock([&] {
-    game.board.score = 100;  // equal to the tenth
+    Inside(Inside(game).board).score = 100;  // equal to the tenth
     modal::WhenModal(IsMessageBox, [&](QWidget* w) {
       auto* box = qobject_cast<QMessageBox*>(w);
       seen.push_back(box->text().toStdString());
@@ -223,7 +218,7 @@ TEST_F(ScoreEntry, AFullTableTieOnlyShowsTheScoreAndLeavesTheFileAlone) {
     });
   });
   EXPECT_EQ(seen, std::vector<std::string>{"完了。得点は 100 点でした。"});
-  EXPECT_EQ(tables::Describe(game.store.rankings[0]), tables::Describe(full[0]));
+  EXPECT_EQ(tables::Describe(Inside(Inside(game).store).rankings[0]), tables::Describe(full[0]));
   EXPECT_EQ(ReadFile(file), stored);
 }
 
@@ -231,8 +226,8 @@ TEST_F(ScoreEntry, ASaveThatFailsIsReportedAfterTheDialogAndTheEntryStaysInMemor
   file = tmp.path() / "missing" / "ranking.txt";  // a folder that does not exist
   std::vector<std::string> seen;
   PlayLastBlock([&] {
-    game.store.rankings[0] = LevelRanking{};
-    game.board.score = 42;
+    Inside(Inside(game).store).rankings[0] = LevelRanking{};
+    Inside(Inside(game).board).score = 42;
     modal::WhenModal(IsEntryDialog, [&](QWidget* frame) {
       seen.push_back("dialog");
       TypeAndEnter(frame->findChild<QLineEdit*>(), "kept");
@@ -251,7 +246,8 @@ TEST_F(ScoreEntry, ASaveThatFailsIsReportedAfterTheDialogAndTheEntryStaysInMemor
     });
   });
   EXPECT_EQ(seen, (std::vector<std::string>{"dialog", "message"}));
-  EXPECT_EQ(tables::Describe(game.store.rankings[0]), tables::Describe({{42, "kept"}}));
+  EXPECT_EQ(tables::Describe(Inside(Inside(game).store).rankings[0]),
+            tables::Describe({{42, "kept"}}));
   EXPECT_FALSE(fs::exists(file.parent_path()));
 }
 
@@ -280,7 +276,7 @@ TEST_F(ScoreEntry, AnotherGamesSaveWhileTheDialogIsOpenIsKept) {
     const std::string saved = RankingFileBytes(other);
     std::vector<std::string> seen;
     PlayLastBlock([&] {
-      game.board.score = c.score;
+      Inside(Inside(game).board).score = c.score;
       modal::WhenModal(IsEntryDialog, [&](QWidget* frame) {
         seen.push_back("dialog");
         std::ofstream(file, std::ios::binary | std::ios::trunc) << saved;

@@ -12,6 +12,7 @@
 #include "platform/Probe.h"
 #include "platform/ToneAndMessageBox.h"
 #include "platform/win32/TestHooks.h"
+#include "tests/game/GameDlgAccess.h"
 #include "tests/win32/Support.h"
 // After <windows.h>.
 #include <oleacc.h>
@@ -42,15 +43,15 @@ COLORREF Outline(int v) { return CGameDlg::kPalette[v].Outline(); }
 // block (outline ring, then inside) or the dialog's background.
 void ExpectBoardPixels(const CGameDlg& d, const Shot& shot) {
   const COLORREF background = GetSysColor(COLOR_BTNFACE);
-  for (int c = 0; c < d.board.columns; ++c) {
-    for (int r = 0; r < d.board.rows; ++r) {
-      const int v = d.board.grid[c][r];
-      const int left = d.originX + d.cellWidth * c;
-      const int top = d.originY - d.cellHeight * (r + 1);
-      for (int y = top; y < top + d.cellHeight; ++y) {
-        for (int x = left; x < left + d.cellWidth; ++x) {
-          const bool ring =
-              x == left || y == top || x == left + d.cellWidth - 1 || y == top + d.cellHeight - 1;
+  for (int c = 0; c < Inside(d).board.Columns(); ++c) {
+    for (int r = 0; r < Inside(d).board.Rows(); ++r) {
+      const int v = Inside(d).board.At(c, r);
+      const int left = Inside(d).originX + Inside(d).cellWidth * c;
+      const int top = Inside(d).originY - Inside(d).cellHeight * (r + 1);
+      for (int y = top; y < top + Inside(d).cellHeight; ++y) {
+        for (int x = left; x < left + Inside(d).cellWidth; ++x) {
+          const bool ring = x == left || y == top || x == left + Inside(d).cellWidth - 1 ||
+                            y == top + Inside(d).cellHeight - 1;
           const COLORREF want = v < 0 ? background : ring ? Outline(v) : Fill(v);
           ASSERT_EQ(shot.at(x, y), want) << "cell " << c << "," << r << " pixel " << x << "," << y;
         }
@@ -80,15 +81,15 @@ TEST(MainDialog, TheWindowSystemBuildsTheTemplateAndTheBoardIsMeasuredInItsPixel
     MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&frame), 2);
     const int left = client.left - window.left;
     const int bottom = window.bottom - client.bottom;
-    EXPECT_EQ(dlg.originX, frame.left + left);
-    EXPECT_EQ(dlg.originY, frame.bottom - bottom);
-    EXPECT_EQ(dlg.areaWidth, frame.right - frame.left);
-    EXPECT_EQ(dlg.areaHeight, frame.bottom - frame.top - 8);
-    EXPECT_EQ(dlg.level, 1);
-    EXPECT_EQ(dlg.board.columns, dlg.areaWidth / 25);
-    EXPECT_EQ(dlg.board.rows, dlg.areaHeight / 25);
-    EXPECT_GE(dlg.board.columns, 15);
-    EXPECT_GE(dlg.board.rows, 8);
+    EXPECT_EQ(Inside(dlg).originX, frame.left + left);
+    EXPECT_EQ(Inside(dlg).originY, frame.bottom - bottom);
+    EXPECT_EQ(Inside(dlg).areaWidth, frame.right - frame.left);
+    EXPECT_EQ(Inside(dlg).areaHeight, frame.bottom - frame.top - 8);
+    EXPECT_EQ(Inside(dlg).level, 1);
+    EXPECT_EQ(Inside(dlg).board.Columns(), Inside(dlg).areaWidth / 25);
+    EXPECT_EQ(Inside(dlg).board.Rows(), Inside(dlg).areaHeight / 25);
+    EXPECT_GE(Inside(dlg).board.Columns(), 15);
+    EXPECT_GE(Inside(dlg).board.Rows(), 8);
 
     // Centred on the screen's work area once initialisation has measured the board.
     RECT work{};
@@ -128,7 +129,7 @@ TEST(MainDialog, StartsWithABlankScoreLineTheAboutItemTheIconAndTheFocusOnQuit) 
     // Icon 128 of the executable, for the title bar and the task switcher.
     HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(dlg.appIcon, icon);
+    EXPECT_EQ(Inside(dlg).appIcon, icon);
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0)), icon);
     EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0)), icon);
     ICONINFO parts{};
@@ -164,13 +165,14 @@ TEST(MainDialog, AScreenReaderReadsTheBoardsNameAndTheBlocksLeft) {
       return out;
     };
     EXPECT_EQ(read(false), L"盤面");
-    const int all = dlg.board.columns * dlg.board.rows;
+    const int all = Inside(dlg).board.Columns() * Inside(dlg).board.Rows();
     EXPECT_EQ(read(true), L"レベル 1、残り " + std::to_wstring(all) + L" ブロック");
     VARIANT role{};
     ASSERT_EQ(client->get_accRole(self, &role), S_OK);
     EXPECT_EQ(role.lVal, ROLE_SYSTEM_CLIENT);
     // One block gone: the description says so at once.
-    dlg.board.grid[0][dlg.board.rows - 1] = Board::EMPTY;
+    Inside(dlg).board =
+        testboard::Edited(Inside(dlg).board, {{0, Inside(dlg).board.Rows() - 1, '.'}});
     EXPECT_EQ(read(true), L"レベル 1、残り " + std::to_wstring(all - 1) + L" ブロック");
     client->Release();
   });
@@ -198,23 +200,27 @@ TEST(Painting, RealPensAndBrushesDrawEveryBlockAndEmptyCellsShowTheBackground) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
     // Holes, and two same-coloured blocks on top of each other, each with its own outline.
-    dlg.board.grid[3][0] = dlg.board.grid[3][1] = 2;
-    dlg.board.grid[5][dlg.board.rows - 1] = Board::EMPTY;
-    dlg.board.grid[0][0] = Board::EMPTY;
+    Inside(dlg).board = testboard::Edited(
+        Inside(dlg).board,
+        {{3, 0, '2'}, {3, 1, '2'}, {5, Inside(dlg).board.Rows() - 1, '.'}, {0, 0, '.'}});
     // Colours left beyond the board by an earlier deal are never shown.
-    dlg.board.grid[dlg.board.columns][0] = 1;
-    dlg.board.grid[0][dlg.board.rows] = 3;
+    Inside(Inside(dlg).board).grid[Inside(dlg).board.Columns()][0] = 1;
+    Inside(Inside(dlg).board).grid[0][Inside(dlg).board.Rows()] = 3;
     dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     const Shot shot = Capture(HwndOf(dlg));
     ExpectBoardPixels(dlg, shot);
-    const int x = dlg.originX + 3 * 25 + 5;
-    EXPECT_EQ(shot.at(x, dlg.originY - 25), Outline(2));  // the lower block's top ring
-    EXPECT_EQ(shot.at(x, dlg.originY - 26), Outline(2));  // the upper block's bottom ring
-    EXPECT_EQ(shot.at(x, dlg.originY - 24), Fill(2));
+    const int x = Inside(dlg).originX + 3 * 25 + 5;
+    EXPECT_EQ(shot.at(x, Inside(dlg).originY - 25), Outline(2));  // the lower block's top ring
+    EXPECT_EQ(shot.at(x, Inside(dlg).originY - 26), Outline(2));  // the upper block's bottom ring
+    EXPECT_EQ(shot.at(x, Inside(dlg).originY - 24), Fill(2));
     // Beyond the last column and above the top row: background.
     const COLORREF bg = GetSysColor(COLOR_BTNFACE);
-    EXPECT_EQ(shot.at(dlg.originX + dlg.board.columns * 25 + 1, dlg.originY - 5), bg);
-    EXPECT_EQ(shot.at(dlg.originX + 5, dlg.originY - dlg.board.rows * 25 - 2), bg);
+    EXPECT_EQ(shot.at(Inside(dlg).originX + Inside(dlg).board.Columns() * 25 + 1,
+                      Inside(dlg).originY - 5),
+              bg);
+    EXPECT_EQ(
+        shot.at(Inside(dlg).originX + 5, Inside(dlg).originY - Inside(dlg).board.Rows() * 25 - 2),
+        bg);
     // The controls are drawn over it all the same.
     EXPECT_TRUE(IsWindowVisible(Item(dlg, IDOK)));
   });
@@ -235,20 +241,20 @@ TEST(Painting, AClickPlaysTheTurnAndTheRepaintShowsTheSettledBoard) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
     // Columns of colour 0 and 1 alternating, with one group of colour 2.
-    for (int c = 0; c < dlg.board.columns; ++c) {
-      for (int r = 0; r < dlg.board.rows; ++r)
-        dlg.board.grid[c][r] = static_cast<std::int16_t>((c + r) % 2);
-    }
-    dlg.board.grid[4][0] = dlg.board.grid[4][1] = dlg.board.grid[5][1] = dlg.board.grid[6][1] = 2;
+    const Board alternating =
+        testboard::Generated(Inside(dlg).board.Columns(), Inside(dlg).board.Rows(),
+                             [](int c, int r) { return static_cast<char>('0' + (c + r) % 2); });
+    Inside(dlg).board =
+        testboard::Edited(alternating, {{4, 0, '2'}, {4, 1, '2'}, {5, 1, '2'}, {6, 1, '2'}});
     platform::Probe probe;
     SendMessageW(HwndOf(dlg), WM_LBUTTONDOWN, MK_LBUTTON,
-                 At(dlg.originX + 4 * 25 + 12, dlg.originY - 12));
+                 At(Inside(dlg).originX + 4 * 25 + 12, Inside(dlg).originY - 12));
     EXPECT_EQ(probe.events,
               (std::vector<Event>{platform::BeepEvent(50, 3), platform::BeepEvent(25, 30),
                                   platform::ControlTextEvent(IDC_SCORE, "POINT: 16"),
                                   platform::RepaintEvent(0x105)}));
     EXPECT_EQ(TextOf(Item(dlg, IDC_SCORE)), L"POINT: 16");
-    EXPECT_EQ(dlg.board.grid[4][0], 0);  // the block above fell into the gap
+    EXPECT_EQ(Inside(dlg).board.At(4, 0), 0);  // the block above fell into the gap
     ExpectBoardPixels(dlg, Capture(HwndOf(dlg)));
   });
 }
@@ -261,7 +267,7 @@ TEST(Painting, APressOffTheBoardChangesNothingAndAsksForNoRepaint) {
     GetClientRect(HwndOf(dlg), &client);
     SendMessageW(HwndOf(dlg), WM_LBUTTONDOWN, MK_LBUTTON, At(client.right - 5, 5));
     EXPECT_EQ(probe.events, std::vector<Event>{platform::DefaultEvent()});
-    EXPECT_EQ(dlg.board.clearedCount, 0);
+    EXPECT_EQ(Inside(dlg).board.ClearedCount(), 0);
   });
 }
 
@@ -330,7 +336,7 @@ TEST(MainDialog, TheOkActionReadsTheScoreLineBack) {
                          Key(GetFocus(), VK_RETURN);
                        }),
             IDOK);
-  EXPECT_EQ(dlg.scoreText, CString("POINT: 49"));
+  EXPECT_EQ(Inside(dlg).scoreText, CString("POINT: 49"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/Probe.h"
 #include "ranking/RankingStore.h"
+#include "tests/ranking/RankingStoreAccess.h"
 #include "tests/win32/Support.h"
 // After <windows.h>.
 #include <aclapi.h>
@@ -266,9 +267,9 @@ TEST(SaveRanking, TheFailureMessageSaysWhyTheFileCouldNotBeWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
     RankingStore store;
-    store.rankingPath = CString(folder.Layer(c.name));
+    Inside(store).rankingPath = CString(folder.Layer(c.name));
     platform::Probe probe;
-    store.SaveRanking();
+    Inside(store).SaveRanking();
     std::string shown = folder.Layer(c.name);
     std::replace(shown.begin(), shown.end(), '/', '\\');
     EXPECT_EQ(probe.events,
@@ -389,7 +390,7 @@ TEST(EnterScore, KeepsTheEntryBesideTheGameOrInLocalAppData) {
     const std::wstring kept =
         besideWritable ? folder / L"game\\ranking.txt" : folder / L"local\\Quellmar\\ranking.txt";
     EXPECT_EQ(
-        store.rankingPath.bytes(),
+        Inside(store).rankingPath.bytes(),
         folder.Layer(besideWritable ? L"game\\ranking.txt" : L"local\\Quellmar\\ranking.txt"));
     store.LoadRanking();
     platform::Probe probe;

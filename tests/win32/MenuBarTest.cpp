@@ -3,12 +3,15 @@
 // commands the items send, and the about item of the system menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "game/GameDlg.h"
 #include "platform/App.h"
+#include "platform/Probe.h"
 #include "platform/win32/TestHooks.h"
+#include "tests/game/GameDlgAccess.h"
 #include "tests/win32/Support.h"
 
 namespace {
@@ -84,13 +87,14 @@ TEST(MenuBar, Menu129IsTheWindowsMenuAndTheWindowGrowsByIt) {
 
 struct LevelCase {
   UINT command;
-  int level, cellWidth;
+  int level;
 };
 
 class MenuLevels : public testing::TestWithParam<LevelCase> {};
 
 // Whenever the level popup opens, exactly the current level has the check mark, and every
-// item of every popup is enabled.
+// item of every popup is enabled. What a change of level does to the board is the game's,
+// tested in tests/game.
 TEST_P(MenuLevels, TheRealPopupShowsTheCheckOnTheCurrentLevelOnly) {
   CGameDlg dlg;
   modal::Run(dlg, [&] {
@@ -98,8 +102,7 @@ TEST_P(MenuLevels, TheRealPopupShowsTheCheckOnTheCurrentLevelOnly) {
     HMENU levels = OpenPopup(hwnd, 1);
     EXPECT_EQ(GetMenuState(levels, ID_LEVEL1, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
     SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(GetParam().command, 0), 0);
-    EXPECT_EQ(dlg.level, GetParam().level);
-    EXPECT_EQ(dlg.cellWidth, GetParam().cellWidth);
+    EXPECT_EQ(Inside(dlg).level, GetParam().level) << "the window's command reached the game";
     levels = OpenPopup(hwnd, 1);
     for (UINT id : {ID_LEVEL1, ID_LEVEL2, ID_LEVEL3}) {
       const UINT state = GetMenuState(levels, id, MF_BYCOMMAND);
@@ -120,8 +123,8 @@ TEST_P(MenuLevels, TheRealPopupShowsTheCheckOnTheCurrentLevelOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MenuLevels,
-                         testing::Values(LevelCase{ID_LEVEL1, 1, 25}, LevelCase{ID_LEVEL2, 2, 20},
-                                         LevelCase{ID_LEVEL3, 3, 15}));
+                         testing::Values(LevelCase{ID_LEVEL1, 1}, LevelCase{ID_LEVEL2, 2},
+                                         LevelCase{ID_LEVEL3, 3}));
 
 // What a timer sees while the menu's own loop runs: the popup's check marks as shown.
 UINT seenLevel1 = 0, seenLevel3 = 0;
@@ -137,7 +140,7 @@ void CALLBACK ReadOpenPopup(HWND, UINT, UINT_PTR id, DWORD) {
 // A real click on the bar: the system opens the popup and sends WM_INITMENUPOPUP itself.
 TEST(MenuBar, AClickOpensTheLevelPopupWithTheCheckOnTheCurrentLevel) {
   CGameDlg dlg;
-  dlg.level = 3;
+  Inside(dlg).level = 3;
   seenLevel1 = seenLevel3 = 0;
   modal::Run(dlg, [&] {
     HWND hwnd = HwndOf(dlg);
@@ -210,16 +213,18 @@ INSTANTIATE_TEST_SUITE_P(
                              L"バージョン情報 Quellmar"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MenuBar, NewGameDealsAgainAndExitEndsTheDialogWithOk) {
+// What a new game does to the board is the game's, tested in tests/game; here the window's
+// commands reach the game: the new deal's repaint, and the exit's end with IDOK.
+TEST(MenuBar, NewGameReachesItsCommandAndExitEndsTheDialogWithOk) {
   CGameDlg dlg;
   EXPECT_EQ(modal::Run(dlg,
                        [&] {
                          HWND hwnd = HwndOf(dlg);
-                         dlg.board.grid[0][0] = Board::EMPTY;
-                         dlg.board.clearedCount = 1;
+                         platform::Probe probe;
                          SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(ID_NEW_GAME, 0), 0);
-                         EXPECT_EQ(dlg.board.clearedCount, 0);
-                         EXPECT_GE(dlg.board.grid[0][0], 0);
+                         EXPECT_EQ(std::count(probe.events.begin(), probe.events.end(),
+                                              platform::RepaintEvent(0x105)),
+                                   1);
                          SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(ID_EXIT, 0), 0);
                        }),
             IDOK);

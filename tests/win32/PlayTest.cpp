@@ -18,6 +18,7 @@
 #include "game/GameDlg.h"
 #include "platform/Probe.h"
 #include "ranking/RankingFile.h"
+#include "tests/game/GameDlgAccess.h"
 #include "tests/win32/Recorder.h"
 #include "tests/win32/Support.h"
 
@@ -195,7 +196,7 @@ class Play : public testing::TestWithParam<DpiCase> {
 
     // Full tables that no score beats: the model's own turn reports the score of a cleared
     // board and opens no dialog in this process.
-    for (LevelRanking& table : model_.store.rankings) {
+    for (LevelRanking& table : Inside(Inside(model_).store).rankings) {
       table.count = LevelRanking::kMaxEntries;
       for (int& score : table.scores) score = 1 << 30;
     }
@@ -312,20 +313,13 @@ class Play : public testing::TestWithParam<DpiCase> {
   // The model: a dialog without a window that holds the board seen on the screen, whose turn
   // says what the game must do with a press.
   void LoadModel(const Cells& cells) {
-    model_.board.columns = columns_;
-    model_.board.rows = rows_;
-    model_.cellWidth = model_.cellHeight = kCell;
-    model_.originX = left_;
-    model_.originY = bottom_;
-    int empty = 0;
-    for (int c = 0; c < columns_; ++c) {
-      for (int r = 0; r < rows_; ++r) {
-        const int v = cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
-        model_.board.grid[c][r] = static_cast<std::int16_t>(v);
-        empty += v < 0;
-      }
-    }
-    model_.board.clearedCount = empty;
+    Inside(model_).cellWidth = Inside(model_).cellHeight = kCell;
+    Inside(model_).originX = left_;
+    Inside(model_).originY = bottom_;
+    Inside(model_).board = testboard::Generated(columns_, rows_, [&](int c, int r) {
+      const int v = cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+      return v < 0 ? '.' : static_cast<char>('0' + v);
+    });
   }
 
   Cells ModelCells() const {
@@ -333,20 +327,16 @@ class Play : public testing::TestWithParam<DpiCase> {
                 std::vector<int>(static_cast<std::size_t>(rows_)));
     for (int c = 0; c < columns_; ++c) {
       for (int r = 0; r < rows_; ++r)
-        cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] = model_.board.grid[c][r];
+        cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)] =
+            Inside(model_).board.At(c, r);
     }
     return cells;
   }
 
   // The size of the group of the cell's colour that touches it, counted on a copy.
   int GroupSize(int column, int row) const {
-    Board copy = model_.board;
-    copy.columns = columns_;
-    copy.rows = rows_;
-    const int v = copy.grid[column][row];
-    if (v < 0) return 0;
-    copy.grid[column][row] = Board::EMPTY;
-    return copy.RemoveGroup(column, row, v) + 1;
+    Board copy = Inside(model_).board;
+    return copy.Remove(column, row);
   }
 
   // The cell of the largest group (or of the smallest, for a press that scores nothing).
@@ -369,7 +359,7 @@ class Play : public testing::TestWithParam<DpiCase> {
   // Where in the cell the next press goes: in turn its lower left and its upper right corner
   // as both its block and the game's pixel-to-cell mapping take it.
   CPoint PressPoint(int column, int row) const {
-    const int x = model_.originX + column * kCell, y = model_.originY - row * kCell;
+    const int x = Inside(model_).originX + column * kCell, y = Inside(model_).originY - row * kCell;
     return presses_ % 2 ? CPoint{x + kCell - 1, y - kCell + 1} : CPoint{x, y - 1};
   }
 
@@ -420,12 +410,12 @@ class Play : public testing::TestWithParam<DpiCase> {
 
   void PlayTurn(int column, int row) {
     SCOPED_TRACE("press on " + std::to_string(column) + "," + std::to_string(row));
-    const int scoreBefore = model_.board.score;
+    const int scoreBefore = Inside(model_).board.Score();
     const int group = GroupSize(column, row);
     std::vector<Event> events;
     {
       platform::Probe probe;
-      model_.OnBoardClick(MK_LBUTTON, PressPoint(column, row));
+      Inside(model_).OnBoardClick(MK_LBUTTON, PressPoint(column, row));
       events = probe.events;
     }
     for (const Event& e : events) {
@@ -477,7 +467,8 @@ class Play : public testing::TestWithParam<DpiCase> {
       const auto cell = PickCell(true);
       ASSERT_TRUE(cell);
       const bool last =
-          model_.board.clearedCount + GroupSize(cell->first, cell->second) == columns_ * rows_;
+          Inside(model_).board.ClearedCount() + GroupSize(cell->first, cell->second) ==
+          columns_ * rows_;
       PlayTurn(cell->first, cell->second);
       if (last) break;
     }
@@ -577,7 +568,8 @@ TEST_P(Play, ABoardPlayedByTheRulesToItsEndTakesTheTypedNameIntoRankingTxtThenEs
   ASSERT_TRUE(small);
   ASSERT_LE(GroupSize(small->first, small->second), 3);
   PlayTurn(small->first, small->second);
-  ASSERT_EQ(model_.board.grid[0][rows_ - 1], Board::EMPTY) << "the top left cell should be empty";
+  ASSERT_EQ(Inside(model_).board.At(0, rows_ - 1), Board::EMPTY)
+      << "the top left cell should be empty";
   PlayTurn(0, rows_ - 1);
   if (HasFatalFailure()) return;
 
@@ -626,21 +618,21 @@ TEST_P(Play, TwoPressesOnOneSpot100MsApartAreTwoTurns) {
   for (int c = 0; c < columns_ && !spot; ++c) {
     for (int r = 0; r < rows_ && !spot; ++r) {
       CGameDlg after;
-      after.board = model_.board;
-      after.cellWidth = after.cellHeight = kCell;
-      after.originX = model_.originX;
-      after.originY = model_.originY;
+      Inside(after).board = Inside(model_).board;
+      Inside(after).cellWidth = Inside(after).cellHeight = kCell;
+      Inside(after).originX = Inside(model_).originX;
+      Inside(after).originY = Inside(model_).originY;
       platform::Probe probe;
-      after.OnBoardClick(MK_LBUTTON, PressPoint(c, r));
-      if (after.board.grid[c][r] >= 0) spot = {c, r};
+      Inside(after).OnBoardClick(MK_LBUTTON, PressPoint(c, r));
+      if (Inside(after).board.At(c, r) >= 0) spot = {c, r};
     }
   }
   ASSERT_TRUE(spot) << "no block that a press brings another block onto";
   const CPoint point = PressPoint(spot->first, spot->second);
   {
     platform::Probe probe;
-    model_.OnBoardClick(MK_LBUTTON, point);
-    model_.OnBoardClick(MK_LBUTTON, point);
+    Inside(model_).OnBoardClick(MK_LBUTTON, point);
+    Inside(model_).OnBoardClick(MK_LBUTTON, point);
     for (const Event& e : probe.events) {
       if (e.kind == Event::Kind::ControlText && e.id == IDC_SCORE) scoreLine_ = e.text;
     }

@@ -10,6 +10,7 @@
 #include "game/GameDlg.h"
 #include "platform/win32/TestHooks.h"
 #include "ranking/RankingDlg.h"
+#include "tests/game/GameDlgAccess.h"
 #include "tests/ranking/Tables.h"
 #include "tests/win32/Support.h"
 
@@ -72,7 +73,7 @@ class RankingDialog : public testing::Test {
  protected:
   CRankingDlg& Open(bool entryMode, int level) {
     dlg_ = std::make_unique<CRankingDlg>(&game_);
-    dlg_->SetTable(&game_.store.rankings[level - 1]);
+    dlg_->SetTable(&Inside(Inside(game_).store).rankings[level - 1]);
     dlg_->SetEntryMode(entryMode);
     dlg_->SetLevel(level);
     return *dlg_;
@@ -93,7 +94,7 @@ class RankingView : public RankingDialog, public testing::WithParamInterface<Vie
 
 TEST_P(RankingView, ListsTheGivenTableInTheRealListViewWithTheNameBoxDisabled) {
   const ViewCase& c = GetParam();
-  game_.store.rankings[c.level - 1] = tables::Make(c.entries);
+  Inside(Inside(game_).store).rankings[c.level - 1] = tables::Make(c.entries);
   CRankingDlg& dlg = Open(false, c.level);
   const INT_PTR result = modal::Run(dlg, [&] {
     HWND list = Item(dlg, IDC_RANKING_LIST);
@@ -115,7 +116,8 @@ TEST_P(RankingView, ListsTheGivenTableInTheRealListViewWithTheNameBoxDisabled) {
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(dlg.playerName, CString());  // no "no name" outside entry mode
-  EXPECT_EQ(tables::Describe(game_.store.rankings[c.level - 1]), tables::Describe(c.entries));
+  EXPECT_EQ(tables::Describe(Inside(Inside(game_).store).rankings[c.level - 1]),
+            tables::Describe(c.entries));
 }
 
 std::vector<tables::Entry> TenEntries() {
