@@ -94,9 +94,14 @@ EM_JS(int, conformance_read_canvas, (int handle, std::uint32_t* out, int width, 
 EM_JS(int, conformance_input, (int handle, int kind, int x, int y, int id), {
   const w = QuellmarUI.windows.get(handle);
   if (!w) return 0;
-  const mouse = (el, type, cx, cy, detail) => el.dispatchEvent(new MouseEvent(type, {
-    bubbles: true, cancelable: true, button: 0, buttons: type === 'mousedown' ? 1 : 0,
-    clientX: cx, clientY: cy, detail: detail, view: window}));
+  // A browser sends the pointer's event ahead of the mouse's compatibility event.
+  const mouse = (el, type, cx, cy, detail) => {
+    const init = {bubbles: true, cancelable: true, button: 0, buttons: type === 'mousedown' ? 1 : 0,
+                  clientX: cx, clientY: cy, detail: detail, view: window};
+    const pointer = {mousedown: 'pointerdown', mouseup: 'pointerup'}[type];
+    if (pointer) el.dispatchEvent(new PointerEvent(pointer, Object.assign({pointerId: 1, pointerType: 'mouse', isPrimary: true}, init)));
+    el.dispatchEvent(new MouseEvent(type, init));
+  };
   const at = (el) => { const r = el.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; };
   if (kind === 0 || kind === 1) {
     const r = w.canvas.getBoundingClientRect();
