@@ -26,6 +26,8 @@ mkdir -p "$tree"
 git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
   xargs -0 cp --parents -P -t "$tree"
-(cd "$tree" && dpkg-buildpackage --no-sign -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}")
+# Below the priority of the tests that CI runs beside it.
+(cd "$tree" && nice -n "${QUELLMAR_BUILD_NICE:-10}" \
+   dpkg-buildpackage --no-sign -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}")
 rm -rf "$tree"
 ls "$out"/*.deb

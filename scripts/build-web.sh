@@ -5,6 +5,7 @@
 # another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/ci.sh
 build=${QUELLMAR_WEB_BUILD_DIR:-build/web}
 
 scripts/deps.sh web >&2
@@ -15,7 +16,7 @@ export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-6}
 
 emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >&2
-cmake --build "$build" --target Quellmar >&2
+ci_build "$build" --target Quellmar >&2
 
 site=$build/page
 mkdir -p "$site"

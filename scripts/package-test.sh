@@ -24,7 +24,7 @@ lintian --pedantic --fail-on error,warning build/deb/quellmar_*.changes
 
 # The smoke test, in a folder that the player may read.
 build=$(ci_configure_test_build -q)
-cmake --build "$build" --target smoke_tests
+ci_build "$build" --target smoke_tests
 tmp=$(ci_shared_dir package)
 installed=0
 cleanup() {

@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 . scripts/lib/ci.sh
 scripts/deps.sh test
 build=$(ci_configure_test_build)
-cmake --build "$build"
+ci_build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

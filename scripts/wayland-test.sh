@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 . scripts/lib/ci.sh
 scripts/deps.sh wayland
 build=$(ci_configure_test_build -q)
-cmake --build "$build" --target smoke_tests Quellmar
+ci_build "$build" --target smoke_tests Quellmar
 
 # The test and the game in a folder that the player may read.
 tmp=$(ci_shared_dir wayland)

@@ -21,7 +21,7 @@ build=${QUELLMAR_WIN32_BUILD_DIR:-build/win32}
 # shellcheck disable=SC2046 # the arguments are words
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake $(ci_cache_args) \
   >/dev/null
-cmake --build "$build" --target play_tests >/dev/null
+ci_build "$build" --target play_tests >/dev/null
 
 setup=$(ls build/win32-release/Quellmar-*-setup.exe)
 work=$(ci_shared_dir installer)

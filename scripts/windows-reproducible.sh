@@ -6,8 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps-windows.sh build
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
-# Without the compiler cache: the second build's objects would come from the first's, and a
-# build path in them would then go unseen.
+# Without the compiler cache: with a base_dir in its settings the second build's objects could
+# come from the first's, and a build path in them would then go unseen.
 export QUELLMAR_CCACHE=0 CCACHE_DISABLE=1
 work=$(mktemp -d /tmp/quellmar-reproducible.XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -12,7 +12,7 @@ build=${QUELLMAR_WIN32_BUILD_DIR:-build/win32}
 begin=$(ms)
 # shellcheck disable=SC2046 # the arguments are words
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake $(ci_cache_args)
-cmake --build "$build"
+ci_build "$build"
 echo "windows-test.sh: built in $(($(ms) - begin)) ms"
 
 work=$(mktemp -d /tmp/quellmar-wine.XXXXXX)

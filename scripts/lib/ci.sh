@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The steps that CI and the stage scripts share, sourced (never run): running a command as an
 # ordinary player, a folder that player may read, the test build's configuration, a PulseAudio
 # server of our own, and Wine on an Xvfb of its own. Written for scripts that run with
@@ -70,13 +71,21 @@ ci_cache_args() {
   echo "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
 }
 
+# ci_build ARGS...: cmake --build below the tests' priority. CI runs its chains side by side, and
+# a test that times its tones or waits for a window shares the machine with other chains'
+# compilers, which lose nothing but a little time by yielding to it.
+ci_build() { nice -n "${QUELLMAR_BUILD_NICE:-10}" cmake --build "$@"; }
+
 # ci_configure_test_build [-q]: configures the test build, QUELLMAR_BUILD_DIR (build/test) with
 # QUELLMAR_CMAKE_ARGS, and prints its folder; -q keeps CMake's report out of sight.
 ci_configure_test_build() {
-  local build=${QUELLMAR_BUILD_DIR:-build/test} out=/dev/stderr
-  [ "${1:-}" != -q ] || out=/dev/null
+  local build=${QUELLMAR_BUILD_DIR:-build/test}
   # shellcheck disable=SC2046 # the arguments are words
-  cmake -S "$ci_root" -B "$build" -G Ninja $(ci_cache_args) ${QUELLMAR_CMAKE_ARGS:-} >"$out"
+  if [ "${1:-}" = -q ]; then
+    cmake -S "$ci_root" -B "$build" -G Ninja $(ci_cache_args) ${QUELLMAR_CMAKE_ARGS:-} >/dev/null
+  else
+    cmake -S "$ci_root" -B "$build" -G Ninja $(ci_cache_args) ${QUELLMAR_CMAKE_ARGS:-} >&2
+  fi
   echo "$build"
 }
 
