@@ -52,6 +52,14 @@ ci_shared_dir() {
   echo "$dir"
 }
 
+# ci_copy_sources DIR: copies into DIR what the repository would hold, committed or not, without
+# what .gitignore leaves out (builds, node_modules), whatever other stages write meanwhile.
+ci_copy_sources() {
+  (cd "$ci_root" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
+    xargs -0 cp --parents -P -t "$1")
+}
+
 # ci_copy_for USER DIR SOURCE...: copies files or folders into DIR, readable by everyone; with a
 # USER, gives DIR with all of it to that user, who may then also write there (a build, a
 # browser's profile, a Wine prefix).
