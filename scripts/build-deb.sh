@@ -4,9 +4,9 @@
 # Installs the package's build dependencies when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/ci.sh
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+sudo=("${ci_sudo[@]}")
 if ! command -v dpkg-buildpackage >/dev/null || ! dpkg-checkbuilddeps >/dev/null 2>&1; then
   echo "Installing the package's build dependencies"
   "${sudo[@]}" apt-get update -qq
@@ -23,9 +23,9 @@ tree="$out/quellmar-$version"
 rm -rf "$out"
 mkdir -p "$tree"
 # A native source package holds its whole folder: only what the repository would hold.
-git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
-  xargs -0 cp --parents -P -t "$tree"
-(cd "$tree" && dpkg-buildpackage --no-sign -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}")
+ci_copy_sources "$tree"
+# Below the priority of the tests that CI runs beside it.
+(cd "$tree" && nice -n "${QUELLMAR_BUILD_NICE:-10}" \
+   dpkg-buildpackage --no-sign -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}")
 rm -rf "$tree"
 ls "$out"/*.deb

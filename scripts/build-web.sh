@@ -5,6 +5,7 @@
 # Quellmar.wasm. Prints that folder. QUELLMAR_WEB_BUILD_DIR names another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/ci.sh
 build=${QUELLMAR_WEB_BUILD_DIR:-build/web}
 
 scripts/deps.sh web >&2
@@ -15,7 +16,7 @@ export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-6}
 
 emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >&2
-cmake --build "$build" --target Quellmar >&2
+ci_build "$build" --target Quellmar >&2
 
 site=$build/page
 # Afresh, so that a file no longer in the page does not stay in the site and its worker's set.

@@ -7,11 +7,13 @@
 # The same commit gives the same bytes: file times are the commit's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/ci.sh
 scripts/deps-windows.sh build
 out=${QUELLMAR_WIN32_RELEASE_DIR:-build/win32-release}
+# shellcheck disable=SC2046 # the arguments are words
 cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DQUELLMAR_TESTS=OFF
-cmake --build "$out" --target Quellmar
+  -DCMAKE_BUILD_TYPE=Release -DQUELLMAR_TESTS=OFF $(ci_cache_args)
+ci_build "$out" --target Quellmar
 
 # The version of the resource script's record, 1,0,0,1 as 1.0.0.1.
 version=$(sed -n 's/^ *FILEVERSION *\([0-9]*\),\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1.\2.\3.\4/p' \

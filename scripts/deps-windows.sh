@@ -8,7 +8,7 @@ purpose=${1:-test}
 packages=(cmake ninja-build g++-mingw-w64-i686 binutils-mingw-w64-i686 nsis zip)
 if [ "$purpose" = test ]; then
   packages+=(googletest wine wine32:i386 libpulse0:i386 fonts-wine fonts-ipafont-gothic
-             xvfb xauth)
+             xvfb xauth x11-utils imagemagick)
 fi
 
 missing=()

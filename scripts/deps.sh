@@ -24,7 +24,7 @@ wanted_commands=()
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxkbcommon-dev libpulse-dev
           libxcb1-dev libfontconfig-dev fonts-ipafont-gothic)
 if [ "$purpose" != play ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev ccache
              xvfb xauth imagemagick libxcb-xtest0-dev dbus-daemon at-spi2-core libatspi2.0-dev
              g++-mingw-w64-i686 binutils-mingw-w64-i686 desktop-file-utils appstream python3)
   # The tone tests load a null sink on the desktop's own server (PulseAudio, or PipeWire's
@@ -38,7 +38,9 @@ case "$purpose" in
   web | web-test)
     packages=(emscripten cmake ninja-build python3)
     if [ "$purpose" = web-test ]; then
-      packages+=(googletest)
+      # chromium-sandbox: the sandbox of an ordinary user's browser where user namespaces are
+      # refused (a chroot, a container).
+      packages+=(googletest chromium-sandbox)
       wanted_commands=("node nodejs" "npm npm")
       [ -n "${CHROMIUM:-}" ] || wanted_commands+=("chromium chromium")
     fi

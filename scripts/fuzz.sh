@@ -9,6 +9,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$root/scripts/lib/ci.sh"
 seconds="${1:-60}"
 build="${QUELLMAR_FUZZ_BUILD:-$root/build-fuzz}"
 cxx="${CLANGXX:-/usr/bin/clang++}"
@@ -21,7 +22,7 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DQUELLMAR_FUZZ=ON -DQUELLMAR_TESTS=OFF -DQUELLMAR_BENCH=OFF
-cmake --build "$build" --target ranking_fuzz
+ci_build "$build" --target ranking_fuzz
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/quellmar-fuzz-run.XXXXXX")"
 keep=0

@@ -6,9 +6,8 @@
 # already installed, since it purges it at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+. scripts/lib/ci.sh
+sudo=("${ci_sudo[@]}")
 if dpkg-query -W -f='${Status}' quellmar 2>/dev/null | grep -q 'installed'; then
   echo "quellmar is installed on this machine; remove it before this test" >&2
   exit 1
@@ -24,18 +23,16 @@ deb=${debs[0]}
 lintian --pedantic --fail-on error,warning build/deb/quellmar_*.changes
 
 # The smoke test, in a folder that the player may read.
-build=${QUELLMAR_BUILD_DIR:-build/test}
-cmake -S . -B "$build" -G Ninja ${QUELLMAR_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" --target smoke_tests
-tmp=$(mktemp -d /tmp/quellmar-package.XXXXXX)
+build=$(ci_configure_test_build -q)
+ci_build "$build" --target smoke_tests
+tmp=$(ci_shared_dir package)
 installed=0
 cleanup() {
   [ "$installed" -eq 1 ] && "${sudo[@]}" apt-get purge -y -qq quellmar >/dev/null 2>&1
   rm -rf "$tmp"
 }
 trap cleanup EXIT
-chmod 755 "$tmp"
-install -m 755 "$build/tests/smoke/smoke_tests" "$tmp/"
+ci_copy_for "" "$tmp" "$build/tests/smoke/smoke_tests"
 
 echo "Installing $deb"
 installed=1

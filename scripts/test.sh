@@ -2,8 +2,8 @@
 # Installs what is missing, builds everything and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/ci.sh
 scripts/deps.sh test
-build=${QUELLMAR_BUILD_DIR:-build/test}
-cmake -S . -B "$build" -G Ninja ${QUELLMAR_CMAKE_ARGS:-}
-cmake --build "$build"
+build=$(ci_configure_test_build)
+ci_build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

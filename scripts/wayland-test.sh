@@ -4,16 +4,15 @@
 # board's pixels, the desktop entry's app id, a board played to the entry and the saved score.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/ci.sh
 scripts/deps.sh wayland
-build=${QUELLMAR_BUILD_DIR:-build/test}
-cmake -S . -B "$build" -G Ninja ${QUELLMAR_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build" --target smoke_tests Quellmar
+build=$(ci_configure_test_build -q)
+ci_build "$build" --target smoke_tests Quellmar
 
 # The test and the game in a folder that the player may read.
-tmp=$(mktemp -d /tmp/quellmar-wayland.XXXXXX)
+tmp=$(ci_shared_dir wayland)
 trap 'rm -rf "$tmp"' EXIT
-chmod 755 "$tmp"
-install -m 755 "$build/tests/smoke/smoke_tests" "$build/Quellmar" "$tmp/"
+ci_copy_for "" "$tmp" "$build/tests/smoke/smoke_tests" "$build/Quellmar"
 timeout --kill-after=10 300 scripts/as-player.sh \
   env QUELLMAR_SMOKE_EXE="$tmp/Quellmar" QUELLMAR_REQUIRE_WAYLAND=1 "$tmp/smoke_tests" \
   --gtest_filter='SmokeWayland.*'

@@ -10,54 +10,33 @@
 # whom they bind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+. scripts/lib/ci.sh
+ci_utf8_locale
 # The player may not reach the sound server of whoever runs this stage (CI's lives in a folder
 # only root may enter); the Windows stage tests the tones, this one plays silently.
 unset PULSE_SERVER PULSE_COOKIE QUELLMAR_REQUIRE_SOUND
 scripts/deps-windows.sh test
 scripts/build-windows.sh >/dev/null
 build=${QUELLMAR_WIN32_BUILD_DIR:-build/win32}
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-cmake --build "$build" --target play_tests >/dev/null
+# shellcheck disable=SC2046 # the arguments are words
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake $(ci_cache_args) \
+  >/dev/null
+ci_build "$build" --target play_tests >/dev/null
 
 setup=$(ls build/win32-release/Quellmar-*-setup.exe)
-work=$(mktemp -d /tmp/quellmar-installer.XXXXXX)
-chmod 755 "$work"
-player=()
-if [ "$(id -u)" -eq 0 ]; then
-  chown nobody:nogroup "$work"
-  player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
-cp "$setup" "$build/tests/win32/play_tests.exe" "$work/"
-as_player() { "${player[@]}" "$@"; }
-xvfb=""
+work=$(ci_shared_dir installer)
+[ "$(id -u)" -ne 0 ] || ci_wine_user=nobody
+ci_copy_for "${ci_wine_user:-$(id -un)}" "$work" "$setup" "$build/tests/win32/play_tests.exe"
 stop() {
-  if [ -d "$work/prefix" ]; then
-    as_player env WINEPREFIX="$work/prefix" wineserver -k 2>/dev/null || true
-    as_player env WINEPREFIX="$work/prefix" wineserver -w 2>/dev/null || true
-  fi
-  if [ -n "$xvfb" ]; then
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-  fi
+  ci_stop_wine
   chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
 }
 trap stop EXIT
 fail() { echo "windows-installer-test.sh: $*" >&2; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n1 "$work/display")"
-export HOME="$work/home" XDG_CACHE_HOME="$work/home/.cache"
-export WINEPREFIX="$work/prefix" WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-as_player mkdir -p "$HOME" "$WINEPREFIX"
-as_player wineserver -p
-as_player scripts/wine-prefix.sh "$WINEPREFIX"
-wine() { as_player timeout 120 wine "$@" 2>/dev/null; }
+ci_start_wine "$work" 1024x768x24
+wine() { ci_wine timeout 120 wine "$@" 2>/dev/null; }
 
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quellmar'
 dir="$WINEPREFIX/drive_c/Program Files/Quellmar"
@@ -81,8 +60,8 @@ done
 
 # The player cannot write beside the installed game.
 chmod 555 "$dir"
-QUELLMAR_INSTALLED_EXE='C:\Program Files\Quellmar\Quellmar.exe' \
-  as_player timeout 200 wine "$work/play_tests.exe" --gtest_filter='Dpi/InstalledGame.*' \
+ci_wine QUELLMAR_INSTALLED_EXE='C:\Program Files\Quellmar\Quellmar.exe' \
+  timeout 200 wine "$work/play_tests.exe" --gtest_filter='Dpi/InstalledGame.*' \
   2>/dev/null | tee "$work/play.log"
 grep -q '^\[  PASSED  \] 1 test' "$work/play.log" && ! grep -q SKIPPED "$work/play.log" ||
   fail "the installed game did not keep the score"

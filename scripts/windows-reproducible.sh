@@ -4,13 +4,17 @@
 # for byte.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/ci.sh
 scripts/deps-windows.sh build
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+# Without the compiler cache: with a base_dir in its settings the second build's objects could
+# come from the first's, and a build path in them would then go unseen.
+export QUELLMAR_CCACHE=0 CCACHE_DISABLE=1
 work=$(mktemp -d /tmp/quellmar-reproducible.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 for copy in a/quellmar b/another-folder; do
   mkdir -p "$work/$copy"
-  git ls-files -z | xargs -0 cp --parents -t "$work/$copy"
+  ci_copy_sources "$work/$copy"
   (cd "$work/$copy" && SOURCE_DATE_EPOCH=$epoch QUELLMAR_WIN32_RELEASE_DIR=out \
      scripts/build-windows.sh >"$work/$(dirname "$copy").log" 2>&1) ||
     { cat "$work/$(dirname "$copy").log"; exit 1; }

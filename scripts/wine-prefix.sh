@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes a 32-bit Wine prefix in which Quellmar looks as on a Japanese Windows: the dialog
-# fonts stand in for by IPAGothic (without them Japanese shows as empty boxes), Wine's own
+# Makes a 32-bit Wine prefix in which Quellmar and its installer look as on a Japanese Windows:
+# the dialog fonts and the Japanese fonts of the installer's pages (ＭＳ Ｐゴシック) replaced by
+# IPAGothic and IPAPGothic (without them Japanese shows as empty boxes), Wine's own
 # fonts in its Fonts folder, the PulseAudio driver for sound, and windows that Wine frames
 # itself (without a window manager every dialog would otherwise wait two seconds to close).
 #
@@ -14,8 +15,10 @@ export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 mkdir -p "$prefix"
-cat > "$prefix/quellmar.reg" <<'REG'
-REGEDIT4
+# Written as UTF-16 with its byte-order mark (regedit's version 5 format), since the names of
+# the fonts that NSIS's Japanese pages ask for are Japanese.
+iconv -f UTF-8 -t UTF-16 > "$prefix/quellmar.reg" <<'REG'
+Windows Registry Editor Version 5.00
 
 [HKEY_CURRENT_USER\Software\Wine\X11 Driver]
 "Managed"="N"
@@ -27,6 +30,10 @@ REGEDIT4
 "MS UI Gothic"="IPAGothic"
 "MS Shell Dlg"="IPAGothic"
 "MS Shell Dlg 2"="IPAGothic"
+"ＭＳ Ｐゴシック"="IPAPGothic"
+"MS PGothic"="IPAPGothic"
+"ＭＳ ゴシック"="IPAGothic"
+"MS Gothic"="IPAGothic"
 REG
 # The first program makes the new prefix itself. (An explicit "wineboot -i" would boot it a
 # second time and leave two service managers behind, and every later program would then wait
