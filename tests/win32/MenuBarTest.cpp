@@ -121,7 +121,10 @@ TEST_P(MenuLevels, TheRealPopupShowsTheCheckOnTheCurrentLevelOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, MenuLevels,
                          testing::Values(LevelCase{ID_LEVEL1, 1, 25}, LevelCase{ID_LEVEL2, 2, 20},
-                                         LevelCase{ID_LEVEL3, 3, 15}));
+                                         LevelCase{ID_LEVEL3, 3, 15}),
+                         [](const auto& info) {
+                           return "Level" + std::to_string(info.param.level);
+                         });
 
 // What a timer sees while the menu's own loop runs: the popup's check marks as shown.
 UINT seenLevel1 = 0, seenLevel3 = 0;
