@@ -407,11 +407,8 @@ TEST(ToneWithoutServer, AFailedConnectionIsTriedAgainAfterABackOff) {
 
 // Run in a fresh process as an unprivileged user (the client library never starts a server
 // for root anyway), with a client configuration that asks for a server to be started on
-// demand by a stand-in that leaves a mark. Exits 0 if no server was started.
-int BeepWhereAServerWouldBeStarted() {
-  const char* base = std::getenv("TMPDIR");
-  std::string folder = std::string(base && *base ? base : "/tmp") + "/quellmar-test.XXXXXX";
-  if (!mkdtemp(folder.data())) return 2;
+// demand by a stand-in that leaves a mark in folder. Exits 0 if no server was started.
+int BeepWhereAServerWouldBeStarted(const std::string& folder) {
   const std::string mark = folder + "/started";
   const std::string binary = folder + "/fake-pulseaudio";
   const std::string config = folder + "/client.conf";
@@ -428,7 +425,11 @@ int BeepWhereAServerWouldBeStarted() {
   const std::string dropped = ready ? testfiles::DropRoot() : "cannot set up " + folder;
   if (!dropped.empty()) {
     std::fprintf(stderr, "%s\n", dropped.c_str());
-    testfiles::RemoveTree(folder);
+    return 2;
+  }
+  // Else the stand-in could not leave its mark, and the test would pass for nothing.
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    std::fprintf(stderr, "the unprivileged user cannot write in %s\n", folder.c_str());
     return 2;
   }
   setenv("PULSE_CLIENTCONFIG", config.c_str(), 1);
@@ -439,7 +440,6 @@ int BeepWhereAServerWouldBeStarted() {
   unsetenv("DISPLAY");
   const BOOL sounded = Beep(50, 3);
   const bool started = testfiles::Exists(mark);
-  testfiles::RemoveTree(folder);
   if (started) std::fprintf(stderr, "Beep started a sound server\n");
   if (sounded) std::fprintf(stderr, "Beep found a sound server where none should be\n");
   return started || sounded ? 1 : 0;
@@ -449,10 +449,21 @@ TEST(ToneWithoutServer, BeepNeverStartsAServer) {
   if (testfiles::Exists("/run/pulse/native") || testfiles::Exists("/var/run/pulse/native")) {
     GTEST_SKIP() << "a system-wide sound server answers before any would be started";
   }
+  // The folder is made and removed here, by the test's own user: the child gives up root,
+  // and may not remove anything from TMPDIR then. The re-executed child runs this body
+  // again, and finds the folder named in its environment.
+  static const char* kFolderVariable = "QUELLMAR_TEST_NO_AUTOSPAWN_FOLDER";
+  std::optional<testfiles::TempFolder> folder;
+  std::optional<support::ScopedEnv> named;
+  if (!std::getenv(kFolderVariable)) {
+    folder.emplace();
+    named.emplace(kFolderVariable, folder->path().string());
+  }
+  const std::string path = std::getenv(kFolderVariable);
   // Re-executed rather than forked: the client library refuses to work in a forked child
   // of a process that has used it, which would hide the very start being tested.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(_exit(BeepWhereAServerWouldBeStarted()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(_exit(BeepWhereAServerWouldBeStarted(path)), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
