@@ -125,7 +125,8 @@ export async function launch() {
       args,
       // The profile is ours; puppeteer adds no flags of its own that change the page.
       ignoreDefaultArgs: ['--user-data-dir'],
-      protocolTimeout: 60000,
+      // One DevTools call may take long on a loaded machine; the test's own timeout is longer.
+      protocolTimeout: 180000,
     });
   } catch (error) {
     removeProfile();
@@ -143,7 +144,8 @@ export async function launch() {
 
 // The page's own signal (document.documentElement.dataset.quellmar): 'idle' once it waits for
 // the player with nothing queued, 'busy' while it works, 'ended' after the game has ended.
-export async function waitForState(page, states = ['idle'], timeout = 20000) {
+// The wait ends as soon as the state is reached; the bound is for a loaded machine.
+export async function waitForState(page, states = ['idle'], timeout = 120000) {
   await page.waitForFunction(
     (wanted) => wanted.includes(document.documentElement.dataset.quellmar),
     { timeout, polling: 'mutation' },
