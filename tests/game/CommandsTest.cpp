@@ -41,6 +41,9 @@ struct LevelCase {
   int from, to;
   bool deals;
   int cell, columns, rows;
+  friend void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << "from " << c.from << " to " << c.to;
+  }
 };
 
 class LevelChange : public Commands, public testing::WithParamInterface<LevelCase> {};

@@ -194,6 +194,7 @@ const platform::DialogTemplate kRadios{
 struct GroupCase {
   int first;
   std::vector<int> ids;
+  friend void PrintTo(const GroupCase& c, std::ostream* os) { *os << "from " << c.first; }
 };
 
 class RadioGroupOf : public testing::TestWithParam<GroupCase> {};

@@ -83,6 +83,7 @@ struct PrefixCase {
   const char* text;
   std::uint32_t style;
   const char* shown;
+  friend void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StaticPrefix : public testing::TestWithParam<PrefixCase> {};

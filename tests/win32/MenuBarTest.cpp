@@ -85,6 +85,7 @@ TEST(MenuBar, Menu129IsTheWindowsMenuAndTheWindowGrowsByIt) {
 struct LevelCase {
   UINT command;
   int level, cellWidth;
+  friend void PrintTo(const LevelCase& c, std::ostream* os) { *os << "level " << c.level; }
 };
 
 class MenuLevels : public testing::TestWithParam<LevelCase> {};
@@ -172,6 +173,7 @@ struct OpenCase {
   UINT message;
   WPARAM wParam;
   const wchar_t* caption;
+  friend void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MenuOpens : public testing::TestWithParam<OpenCase> {};
