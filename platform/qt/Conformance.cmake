@@ -4,5 +4,5 @@ if(NOT TARGET quellmar_backend_qt)
 endif()
 quellmar_conformance_test(qt QtHarness.cpp quellmar_qt_toolkit GTest::gtest)
 # The tone goes into nothing: not on the sound server whose sink the tone tests record.
-gtest_discover_tests(conformance_qt_tests DISCOVERY_TIMEOUT 60 TEST_PREFIX "qt."
-  PROPERTIES TIMEOUT 60 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PULSE_SERVER=unix:/nonexistent/quellmar-conformance")
+gtest_discover_tests(conformance_qt_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 300 TEST_PREFIX "qt."
+  PROPERTIES ${QUELLMAR_TEST_PROPERTIES} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PULSE_SERVER=unix:/nonexistent/quellmar-conformance")

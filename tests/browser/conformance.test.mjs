@@ -26,7 +26,7 @@ async function runSuite(ctx, dpr, query = '') {
     const page = await openPage(ctx.context, `${server.url}/index.html${query}`, { dpr, wait: false });
     try {
       await page.waitForFunction(() => window.conformance.status !== null,
-                                 { timeout: 60000, polling: 100 })
+                                 { timeout: 240000, polling: 100 })
         .catch(() => {});
       const { lines, status } = await page.evaluate(() => window.conformance);
       const output = `GoogleTest's output:\n${lines.join('\n')}`;
@@ -48,9 +48,9 @@ async function runSuite(ctx, dpr, query = '') {
 }
 
 export const tests = [
-  { name: 'the back end contract at devicePixelRatio 1', timeout: 90000, run: (ctx) => runSuite(ctx, 1) },
-  { name: 'the back end contract at devicePixelRatio 2', timeout: 90000, run: (ctx) => runSuite(ctx, 2) },
+  { name: 'the back end contract at devicePixelRatio 1', run: (ctx) => runSuite(ctx, 1) },
+  { name: 'the back end contract at devicePixelRatio 2', run: (ctx) => runSuite(ctx, 2) },
   // Alone, the tone is the first of a fresh page, whose output has not started yet.
-  { name: 'the tone case alone, first after start-up', timeout: 90000,
+  { name: 'the tone case alone, first after start-up',
     run: (ctx) => runSuite(ctx, 1, '?--gtest_filter=Contract.ATone*') },
 ];

@@ -238,6 +238,8 @@ const padded = (length) => {
 export const tests = [
   {
     name: 'the download button: nothing stored, files it cannot read, and the stored bytes exactly as ranking.txt',
+    // The browser reports every context's downloads to one session: none other at the time.
+    serial: true,
     async run(ctx) {
       const { open, assert } = ctx;
       const page = await open();
@@ -335,7 +337,8 @@ export const tests = [
 
   {
     name: 'a second tab holding the file\'s lock: the save waits for it, then holds that tab\'s entry and this one',
-    timeout: 120000,
+    // The browser reports every context's downloads to one session: none other at the time.
+    serial: true,
     async run(ctx) {
       const { open, assert } = ctx;
       const page = await open();
@@ -348,7 +351,7 @@ export const tests = [
       await other.waitForFunction(async (key) => {
         const { pending } = await navigator.locks.query();
         return pending.some((l) => l.name === key);
-      }, { polling: 100, timeout: 20000 }, rankingKey);
+      }, { polling: 100, timeout: 120000 }, rankingKey);
       const others = desktopFile([[[2147483647, '別のタブ']], [], []]);
       await other.evaluate((k, v) => localStorage.setItem(k, v), rankingKey, others);
       assert.equal(await storedFile(page), others, 'nothing is written while the other tab holds the lock');
@@ -378,7 +381,6 @@ export const tests = [
 
   {
     name: 'a second tab that keeps the file\'s lock: after 10 s the save gives up with its message, the file untouched and the entry still listed',
-    timeout: 120000,
     async run({ open, assert }) {
       const page = await open();
       const earlier = desktopFile([[[300, '前の記録']], [], []]);
@@ -388,9 +390,10 @@ export const tests = [
       const other = await holdingTheLock(open);
       const pressed = Date.now();
       await page.keyboard.press('Enter');
-      await page.waitForSelector('.messagebox', { timeout: 30000 });
+      await page.waitForSelector('.messagebox', { timeout: 120000 });
       const waited = Date.now() - pressed;
-      assert.ok(waited >= 9500 && waited < 20000, `the save waited ${waited} ms for the lock`);
+      // At least the game's 10 s; the upper bound is far beyond it, for a loaded machine.
+      assert.ok(waited >= 9500 && waited < 60000, `the save waited ${waited} ms for the lock`);
       await expectMessageBox(page, assert, saveFailure('ほかのQuellmarが保存を終えません。'));
       assert.ok((await storedFile(page)) === earlier, 'the stored file is unchanged');
       await press(page, 'Enter');
@@ -415,7 +418,7 @@ export const tests = [
         fs.writeFileSync(file, Buffer.from(fromDesktopBytes, 'latin1'));
         const loaded = upload(page, file);
         await page.waitForFunction((s) => document.querySelector(s).dataset.result === 'loading',
-          { polling: 'mutation', timeout: 10000 }, section);
+          { polling: 'mutation', timeout: 120000 }, section);
         await new Promise((done) => setTimeout(done, 500));
         assert.equal(await page.$eval(section, (s) => s.dataset.result), 'loading', 'the load waits for the lock');
         assert.ok((await storedFile(page)) === earlier, 'nothing is stored while the other tab holds the lock');
@@ -429,7 +432,6 @@ export const tests = [
 
   {
     name: 'a save into full storage: the message box, the stored file unchanged, and the entry saved with the next one once there is room',
-    timeout: 180000,
     async run({ open, assert }) {
       const page = await open();
       const earlier = desktopFile([[], [[2500, '鈴木　花子']], []]);
@@ -480,7 +482,6 @@ export const tests = [
 
   {
     name: 'a stored file unreadable at start-up: the save refused, the file untouched; once the player loads a file in its place, the next save holds it and both entries',
-    timeout: 180000,
     async run({ open, assert }) {
       const page = await open();
       const unreadable = 'Level 1\r\n1\t5\t\u3042\r\n';

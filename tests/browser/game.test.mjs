@@ -101,7 +101,6 @@ export const tests = [
 
   {
     name: 'a board played to the name entry at devicePixelRatio 2; the name, Enter, a reload, the high scores and the stored bytes',
-    timeout: 180000,
     async run({ open, assert }) {
       const page = await open({ dpr: 2 });
       const game = await newGame(page, assert, 1);
@@ -169,7 +168,6 @@ export const tests = [
 
   {
     name: 'a score below a full table: the message box over the emptied board, and the file left as it was',
-    timeout: 180000,
     async run({ open, assert }) {
       const page = await open({ dpr: 1 });
       // Ten scores no game reaches, in a file a desktop build could have written.

@@ -124,15 +124,25 @@ export async function launch() {
   // turns into an exit after it has ended the browser).
   const removeProfile = () => fs.rmSync(profile, { recursive: true, force: true });
   process.once('exit', removeProfile);
+  // Without a runtime folder (a user without a session) Chromium's sound client makes one
+  // in TMPDIR and leaves it; it gets one in the profile instead.
+  let env = process.env;
+  if (!process.env.XDG_RUNTIME_DIR) {
+    const runtime = path.join(profile, 'runtime');
+    fs.mkdirSync(runtime, { mode: 0o700 });
+    env = { ...process.env, XDG_RUNTIME_DIR: runtime };
+  }
   let browser;
   try {
     browser = await puppeteer.launch({
       executablePath: chromiumPath(),
       headless: true,
       args,
+      env,
       // The profile is ours; puppeteer adds no flags of its own that change the page.
       ignoreDefaultArgs: ['--user-data-dir'],
-      protocolTimeout: 60000,
+      // One DevTools call may take long on a loaded machine; the test's own timeout is longer.
+      protocolTimeout: 180000,
     });
   } catch (error) {
     removeProfile();
@@ -150,7 +160,8 @@ export async function launch() {
 
 // The page's own signal (document.documentElement.dataset.quellmar): 'idle' once it waits for
 // the player with nothing queued, 'busy' while it works, 'ended' after the game has ended.
-export async function waitForState(page, states = ['idle'], timeout = 20000) {
+// The wait ends as soon as the state is reached; the bound is for a loaded machine.
+export async function waitForState(page, states = ['idle'], timeout = 120000) {
   await page.waitForFunction(
     (wanted) => wanted.includes(document.documentElement.dataset.quellmar),
     { timeout, polling: 'mutation' },

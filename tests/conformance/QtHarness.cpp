@@ -17,6 +17,7 @@
 
 #include "platform/qt/TestHooks.h"
 #include "tests/conformance/Harness.h"
+#include "tests/support/QtRuntime.h"
 #include "tests/support/TempFolder.h"
 
 namespace harness {
@@ -130,6 +131,7 @@ std::string Folder() {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  const support::QtRuntimeFolder runtime;  // outlives the application
   QApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

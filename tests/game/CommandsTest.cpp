@@ -43,6 +43,9 @@ struct LevelCase {
   int from, to;
   bool deals;
   int cell, columns, rows;
+  friend void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << "from " << c.from << " to " << c.to;
+  }
 };
 
 class LevelChange : public Commands, public testing::WithParamInterface<LevelCase> {};
@@ -86,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LevelChange,
     testing::Values(LevelCase{1, 1, false, 25, 20, 12}, LevelCase{1, 3, true, 15, 33, 20},
                     LevelCase{3, 2, true, 20, 25, 15}, LevelCase{2, 1, true, 25, 20, 12},
-                    LevelCase{2, 2, false, 20, 25, 15}, LevelCase{3, 3, false, 15, 33, 20}));
+                    LevelCase{2, 2, false, 20, 25, 15}, LevelCase{3, 3, false, 15, 33, 20}),
+    [](const auto& info) {
+      return "From" + std::to_string(info.param.from) + "To" + std::to_string(info.param.to);
+    });
 
 TEST_F(Commands, NewGameDealsAgainAtTheSameLevelAndKeepsTheScoreLine) {
   Inside(dlg).level = 2;

@@ -40,7 +40,11 @@ TEST_P(BoardDealSize, FillsTheBoardWithColoursAndWritesNothingBeyondIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, BoardDealSize,
                          testing::Values(SizeCase{20, 12, 20, 12}, SizeCase{0, 0, 0, 0},
                                          SizeCase{133, 53, 50, 50}, SizeCase{52, 4, 50, 4},
-                                         SizeCase{50, 50, 50, 50}));
+                                         SizeCase{50, 50, 50, 50}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.askedColumns) + "x" +
+                                  std::to_string(info.param.askedRows);
+                         });
 
 TEST(BoardDeal, DrawsOncePerCellColumnByColumnFromTheSeed) {
   Board board;

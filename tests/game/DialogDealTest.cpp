@@ -57,7 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DialogDealSize,
     testing::Values(SizeCase{1, 505, 313, 25, 20, 12}, SizeCase{2, 505, 313, 20, 25, 15},
                     SizeCase{3, 505, 313, 15, 33, 20}, SizeCase{1, 24, 24, 25, 0, 0},
-                    SizeCase{3, 2000, 800, 15, 50, 50}, SizeCase{1, 1300, 100, 25, 50, 4}));
+                    SizeCase{3, 2000, 800, 15, 50, 50}, SizeCase{1, 1300, 100, 25, 50, 4}),
+    [](const auto& info) {
+      return "Level" + std::to_string(info.param.level) + "In" + std::to_string(info.param.width) +
+             "x" + std::to_string(info.param.height);
+    });
 
 TEST(DialogDeal, DealsTheBoardFromTheSecondsClock) {
   platform::FixedClock clock(1'700'000'000);

@@ -92,7 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                     MapCase{130, 150, false, 0, 0},  // x = originX + columns * cellWidth
                     MapCase{100, 324, true, 2, 0},   // row 0 reaches below the origin
                     MapCase{100, 325, false, 0, 0}, MapCase{100, 1, true, 2, 11},
-                    MapCase{100, 0, false, 0, 0}));
+                    MapCase{100, 0, false, 0, 0}),
+    [](const auto& info) {
+      return "X" + std::to_string(info.param.x) + "Y" + std::to_string(info.param.y);
+    });
 
 TEST_F(TurnTest, AnEmptyCellBeepsOnceAndChangesNothing) {
   SetBoard({"1..", "20."});

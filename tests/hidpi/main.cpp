@@ -4,9 +4,12 @@
 
 #include <QApplication>
 
+#include "tests/support/QtRuntime.h"
+
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_SCALE_FACTOR", "2");
+  const support::QtRuntimeFolder runtime;  // outlives the application
   QApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

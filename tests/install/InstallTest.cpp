@@ -47,7 +47,7 @@ struct Outcome {
 
 // Runs a program to its end, or kills it at the deadline.
 Outcome RunToEnd(const std::vector<std::string>& argv, const fs::path& log,
-                 std::chrono::seconds timeout = 60s) {
+                 std::chrono::seconds timeout = 120s) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -341,7 +341,7 @@ TEST_P(FolderThroughLinks, TheGameFindsItsRealFolder) {
     const std::string to = target[0] == '@' ? (tmp.path() / target.substr(1)).string() : target;
     fs::create_symlink(to, tmp.path() / link);
   }
-  const Outcome ran = RunToEnd({(tmp.path() / c.start).string()}, tmp.path() / "probe.log", 30s);
+  const Outcome ran = RunToEnd({(tmp.path() / c.start).string()}, tmp.path() / "probe.log", 120s);
   ASSERT_EQ(ran.exitCode, 0) << ran.output;
   EXPECT_EQ(ran.output, (fs::canonical(real) / "ranking.txt").string());
 }

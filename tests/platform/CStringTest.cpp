@@ -5,6 +5,7 @@
 namespace {
 
 struct RoundTrip {
+  const char* name;
   const char* utf8;
   const char* cp932;
   friend void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.utf8; }
@@ -23,11 +24,13 @@ TEST_P(CStringConversionTest, ConvertsBothWaysByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CStringConversionTest,
-    testing::Values(RoundTrip{"ABC 123", "ABC 123"},
+    testing::Values(RoundTrip{"Ascii", "ABC 123", "ABC 123"},
                     // Second byte 0x5C, the value of a backslash.
-                    RoundTrip{"ソ表能", "\x83\x5C\x95\x5C\x94\x5C"},
-                    RoundTrip{"ｱｲｳ", "\xB1\xB2\xB3"},  // half-width katakana: one byte each
-                    RoundTrip{"終了", "\x8F\x49\x97\xB9"}, RoundTrip{"", ""}));
+                    RoundTrip{"SecondByteIsABackslash", "ソ表能", "\x83\x5C\x95\x5C\x94\x5C"},
+                    // Half-width katakana: one byte each.
+                    RoundTrip{"HalfWidthKana", "ｱｲｳ", "\xB1\xB2\xB3"},
+                    RoundTrip{"Kanji", "終了", "\x8F\x49\x97\xB9"}, RoundTrip{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CString, RefusesTextThatCodePage932CannotHold) {
   for (const char* text : {"é", "ABC😀", "Ω≠ü", "\xC3"}) {  // the last is malformed UTF-8

@@ -194,6 +194,7 @@ const platform::DialogTemplate kRadios{
 struct GroupCase {
   int first;
   std::vector<int> ids;
+  friend void PrintTo(const GroupCase& c, std::ostream* os) { *os << "from " << c.first; }
 };
 
 class RadioGroupOf : public testing::TestWithParam<GroupCase> {};
@@ -209,6 +210,9 @@ TEST_P(RadioGroupOf, RunsToTheNextGroupAndSkipsOtherControls) {
 INSTANTIATE_TEST_SUITE_P(Cases, RadioGroupOf,
                          testing::Values(GroupCase{10, {10, 12}}, GroupCase{14, {14, 15, 16}},
                                          GroupCase{12, {12}}, GroupCase{13, {}},
-                                         GroupCase{17, {18}}, GroupCase{99, {}}));
+                                         GroupCase{17, {18}}, GroupCase{99, {}}),
+                         [](const auto& info) {
+                           return "From" + std::to_string(info.param.first);
+                         });
 
 }  // namespace

@@ -47,6 +47,22 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// What "returns promptly" allows: shorter than any wait of the sound layer's (1.5 s for a
+// stalled server, 3 s to connect), so a call that waits for the server is caught, and long
+// enough for a loaded machine. A guard against a hang, not a speed goal.
+constexpr double kPromptMs = 1000;
+
+// Polls until done holds, for up to timeout; whether it did.
+template <class Done>
+bool WaitUntil(Done done, milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (!done()) {
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return true;
+}
+
 bool SoundRequired() {
   const char* v = std::getenv("QUELLMAR_REQUIRE_SOUND");
   return v && std::strcmp(v, "1") == 0;
@@ -235,7 +251,7 @@ TEST_F(ToneOnTheSink, TheSinkStaysAwakeBetweenBeepsAndIsReleasedOnClose) {
   // Left alone, the new sink is suspended (after the second its own setting asks for, or
   // the server's timeout): otherwise this test would prove nothing.
   const auto idle = Clock::now();
-  if (server.AwaitSink(sink_.name(), suspended, milliseconds(8000)) != PA_SINK_SUSPENDED) {
+  if (server.AwaitSink(sink_.name(), suspended, milliseconds(30000)) != PA_SINK_SUSPENDED) {
     SKIP_WITHOUT_SOUND("nothing suspends an idle sink on this server");
   }
   // Each wait below is longer than the sink took to be suspended.
@@ -249,7 +265,7 @@ TEST_F(ToneOnTheSink, TheSinkStaysAwakeBetweenBeepsAndIsReleasedOnClose) {
   EXPECT_EQ(server.SinkInfo(sink_.name())->state, PA_SINK_RUNNING);
 
   platform::CloseSound();
-  EXPECT_EQ(server.AwaitSink(sink_.name(), suspended, wait + milliseconds(3000)),
+  EXPECT_EQ(server.AwaitSink(sink_.name(), suspended, wait + milliseconds(30000)),
             PA_SINK_SUSPENDED);
 }
 
@@ -265,8 +281,7 @@ class ToneOnAPrivateServer : public ToneOnTheSink {
     while (MsSince(start) < static_cast<double>(timeout.count())) {
       const auto beep = Clock::now();
       const BOOL heard = Beep(50, 3);
-      // A guard against a hang, not a speed goal: the old connection waited 3 s.
-      EXPECT_LT(MsSince(beep), 500);
+      EXPECT_LT(MsSince(beep), kPromptMs);
       if (heard) return MsSince(start);
       std::this_thread::sleep_for(milliseconds(100));
     }
@@ -280,18 +295,15 @@ TEST_F(ToneOnAPrivateServer, AServerThatStopsAnsweringCostsABeepNoMoreThanAWorki
   ASSERT_TRUE(sink_.server()->Pause());
   // Beeps over twice as long as a question may go unanswered: none is heard, none hangs.
   const auto start = Clock::now();
-  int beeps = 0;
-  while (MsSince(start) < 3500) {
+  for (int beeps = 0; beeps < 20 || MsSince(start) < 3500; ++beeps) {
     const auto beep = Clock::now();
     EXPECT_EQ(Beep(25, 30), FALSE);
-    EXPECT_LT(MsSince(beep), 500);
-    ++beeps;
+    EXPECT_LT(MsSince(beep), kPromptMs);
     std::this_thread::sleep_for(milliseconds(100));
   }
-  EXPECT_GE(beeps, 20);
   ASSERT_TRUE(sink_.server()->Resume());
   // Given up as stalled, the connection is made again after the back-off.
-  EXPECT_TRUE(BeepUntilHeard(milliseconds(15000)).has_value());
+  EXPECT_TRUE(BeepUntilHeard(milliseconds(60000)).has_value());
 }
 
 TEST_F(ToneOnAPrivateServer, SoundComesBackWhenTheServerIsRestarted) {
@@ -300,10 +312,10 @@ TEST_F(ToneOnAPrivateServer, SoundComesBackWhenTheServerIsRestarted) {
   sink_.server()->Stop();
   const auto gone = Clock::now();
   EXPECT_EQ(Beep(50, 3), FALSE);
-  EXPECT_LT(MsSince(gone), 500);
+  EXPECT_LT(MsSince(gone), kPromptMs);
   ASSERT_EQ(sink_.server()->Start(), "");
   ASSERT_EQ(sink_.Load(), "");
-  ASSERT_TRUE(BeepUntilHeard(milliseconds(15000)).has_value());
+  ASSERT_TRUE(BeepUntilHeard(milliseconds(60000)).has_value());
 
   // Heard whole on the new server, not just accepted by it. (A beep that gave up waiting may
   // still have sounded, so the recording starts once the connection is back.)
@@ -353,7 +365,7 @@ TEST(ToneWithoutServer, StartUpNeverWaitsAndBeepsTryOnceUntilTheBackOff) {
     // not speed goals.
     auto start = Clock::now();
     platform::StartSound();
-    EXPECT_LT(MsSince(start), 500);
+    EXPECT_LT(MsSince(start), kPromptMs);
 
     // Each beep waits for the connection at most as long as its tone, then plays silently.
     start = Clock::now();
@@ -361,7 +373,7 @@ TEST(ToneWithoutServer, StartUpNeverWaitsAndBeepsTryOnceUntilTheBackOff) {
       EXPECT_EQ(Beep(50, 3), FALSE);
       EXPECT_EQ(Beep(25, 30), FALSE);
     }
-    EXPECT_LT(MsSince(start), 20 * 33 + 500);
+    EXPECT_LT(MsSince(start), 20 * 33 + kPromptMs);
     // One try until the back-off has passed, not one per beep.
     if (c.kind != FakeServer::Kind::Missing) {
       EXPECT_EQ(server.accepted(), 1);
@@ -377,41 +389,54 @@ TEST(ToneWithoutServer, AFailedConnectionIsTriedAgainAfterABackOff) {
   ASSERT_TRUE(server.ok()) << "cannot listen on " << socketPath;
   FakeEnvironment env(folder, socketPath);
   platform::CloseSound();
+  // Each back-off counts from a failure that came after the time noted here, so a beep that
+  // returned within the back-off of that time cannot have tried; on a machine too loaded to
+  // beep within it, the count is not asked.
+  const auto firstTry = Clock::now();
   EXPECT_FALSE(platform::PrepareSound());
-  const auto failed = Clock::now();
   ASSERT_EQ(server.accepted(), 1);
 
-  // Beeps within the first back-off do not try.
-  while (MsSince(failed) < 1500) {
+  // Beeps within the first back-off (2 s) do not try.
+  auto lastBeep = Clock::now();
+  while (MsSince(firstTry) < 1500) {
     EXPECT_EQ(Beep(50, 3), FALSE);
+    lastBeep = Clock::now();
     std::this_thread::sleep_for(milliseconds(50));
   }
-  EXPECT_EQ(server.accepted(), 1);
+  if (lastBeep - firstTry < milliseconds(2000)) {
+    EXPECT_EQ(server.accepted(), 1);
+  }
   // The first beep after it does, in the background, and returns as promptly.
   std::this_thread::sleep_for(milliseconds(800));
   auto beep = Clock::now();
   EXPECT_EQ(Beep(50, 3), FALSE);
-  EXPECT_LT(MsSince(beep), 500);
-  for (int i = 0; i < 100 && server.accepted() < 2; ++i)
-    std::this_thread::sleep_for(milliseconds(10));
+  EXPECT_LT(MsSince(beep), kPromptMs);
+  auto secondTry = beep;  // the try comes after the beep began, and after every poll that missed it
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        if (server.accepted() >= 2) return true;
+        secondTry = Clock::now();
+        return false;
+      },
+      milliseconds(30000)));
   EXPECT_EQ(server.accepted(), 2);
-  const auto failedAgain = Clock::now();
-  // Later beeps do not try again at once, nor after the first back-off: the next is longer.
-  while (MsSince(failedAgain) < 2200) {
+  // Later beeps do not try again at once, nor after the first back-off: the next is longer
+  // (4 s).
+  while (MsSince(secondTry) < 2200) {
     EXPECT_EQ(Beep(50, 3), FALSE);
+    lastBeep = Clock::now();
     std::this_thread::sleep_for(milliseconds(50));
   }
-  EXPECT_EQ(server.accepted(), 2);
+  if (lastBeep - secondTry < milliseconds(4000)) {
+    EXPECT_EQ(server.accepted(), 2);
+  }
   platform::CloseSound();
 }
 
 // Run in a fresh process as an unprivileged user (the client library never starts a server
 // for root anyway), with a client configuration that asks for a server to be started on
-// demand by a stand-in that leaves a mark. Exits 0 if no server was started.
-int BeepWhereAServerWouldBeStarted() {
-  const char* base = std::getenv("TMPDIR");
-  std::string folder = std::string(base && *base ? base : "/tmp") + "/quellmar-test.XXXXXX";
-  if (!mkdtemp(folder.data())) return 2;
+// demand by a stand-in that leaves a mark in folder. Exits 0 if no server was started.
+int BeepWhereAServerWouldBeStarted(const std::string& folder) {
   const std::string mark = folder + "/started";
   const std::string binary = folder + "/fake-pulseaudio";
   const std::string config = folder + "/client.conf";
@@ -428,7 +453,11 @@ int BeepWhereAServerWouldBeStarted() {
   const std::string dropped = ready ? testfiles::DropRoot() : "cannot set up " + folder;
   if (!dropped.empty()) {
     std::fprintf(stderr, "%s\n", dropped.c_str());
-    testfiles::RemoveTree(folder);
+    return 2;
+  }
+  // Else the stand-in could not leave its mark, and the test would pass for nothing.
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    std::fprintf(stderr, "the unprivileged user cannot write in %s\n", folder.c_str());
     return 2;
   }
   setenv("PULSE_CLIENTCONFIG", config.c_str(), 1);
@@ -439,7 +468,6 @@ int BeepWhereAServerWouldBeStarted() {
   unsetenv("DISPLAY");
   const BOOL sounded = Beep(50, 3);
   const bool started = testfiles::Exists(mark);
-  testfiles::RemoveTree(folder);
   if (started) std::fprintf(stderr, "Beep started a sound server\n");
   if (sounded) std::fprintf(stderr, "Beep found a sound server where none should be\n");
   return started || sounded ? 1 : 0;
@@ -449,10 +477,21 @@ TEST(ToneWithoutServer, BeepNeverStartsAServer) {
   if (testfiles::Exists("/run/pulse/native") || testfiles::Exists("/var/run/pulse/native")) {
     GTEST_SKIP() << "a system-wide sound server answers before any would be started";
   }
+  // The folder is made and removed here, by the test's own user: the child gives up root,
+  // and may not remove anything from TMPDIR then. The re-executed child runs this body
+  // again, and finds the folder named in its environment.
+  static const char* kFolderVariable = "QUELLMAR_TEST_NO_AUTOSPAWN_FOLDER";
+  std::optional<testfiles::TempFolder> folder;
+  std::optional<support::ScopedEnv> named;
+  if (!std::getenv(kFolderVariable)) {
+    folder.emplace();
+    named.emplace(kFolderVariable, folder->path().string());
+  }
+  const std::string path = std::getenv(kFolderVariable);
   // Re-executed rather than forked: the client library refuses to work in a forked child
   // of a process that has used it, which would hide the very start being tested.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(_exit(BeepWhereAServerWouldBeStarted()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(_exit(BeepWhereAServerWouldBeStarted(path)), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -337,8 +337,8 @@ TEST_F(RankingFile, HostileFilesAtLoad) {
           if (Inside(loaded).rankingUnreadable) Inside(loaded).SaveRanking();
           return LoadOutcome(loaded, probe.events);
         },
-        std::chrono::seconds(10));
-    ASSERT_FALSE(child.timedOut) << "still loading after 10 s";
+        std::chrono::seconds(60));
+    ASSERT_FALSE(child.timedOut) << "still loading after 60 s";
     ASSERT_TRUE(testfiles::ExitedCleanly(child)) << "status " << child.status;
     RankingStore expected;
     Inside(expected).rankings[0] = tables::Make(c.level1);

@@ -92,7 +92,7 @@ struct ChildResult {
 // into the test runner, so whatever it changes about itself (user, limits) stays there. A
 // child still running after the deadline is killed.
 inline ChildResult RunInChild(const std::function<std::string()>& body,
-                              std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
+                              std::chrono::milliseconds deadline = std::chrono::seconds(120)) {
   using Clock = std::chrono::steady_clock;
   ChildResult result;
   int fds[2];

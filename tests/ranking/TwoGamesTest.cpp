@@ -111,7 +111,7 @@ TEST(TwoGames, SavingAtOnceLoseNoEntry) {
   close(go[0]);
   close(go[1]);
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   for (Child& child : children) {
     char buffer[4096];
     for (;;) {

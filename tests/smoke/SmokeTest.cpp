@@ -609,7 +609,7 @@ class Smoke : public testing::Test {
                     EnvironmentWith({}), tmp_.path() / "xvfb.log", fds[1]);
     close(fds[1]);
     std::string number;
-    const auto deadline = Clock::now() + 20s;
+    const auto deadline = Clock::now() + 60s;
     while (started && Clock::now() < deadline && number.find('\n') == std::string::npos) {
       pollfd p{fds[0], POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
@@ -627,7 +627,7 @@ class Smoke : public testing::Test {
   std::string GameLog() { return ReadText(tmp_.path() / "game.log"); }
 
   std::optional<WindowInfo> WaitForWindow(const std::string& title = "Quellmar") {
-    const auto deadline = Clock::now() + 30s;
+    const auto deadline = Clock::now() + 90s;
     while (Clock::now() < deadline && game_.Running()) {
       if (auto w = x_->FindViewable(title)) return w;
       std::this_thread::sleep_for(50ms);
@@ -642,14 +642,14 @@ class Smoke : public testing::Test {
     if (!shot.Start({import_, "-window", "root", png.string()}, env, tmp_.path() / "import.log")) {
       return false;
     }
-    const std::optional<int> status = shot.WaitExit(30s);
+    const std::optional<int> status = shot.WaitExit(90s);
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
   }
 
   // Screenshots until one shows the whole board (the window may be mapped before it is
   // painted), or the time is up. why says what the last one showed.
   std::optional<Board> WaitForBoard(fs::path* png, std::string* why) {
-    const auto deadline = Clock::now() + 30s;
+    const auto deadline = Clock::now() + 90s;
     for (int i = 0; Clock::now() < deadline && game_.Running(); ++i) {
       if (i > 0) std::this_thread::sleep_for(100ms);
       *png = tmp_.path() / ("screen-" + std::to_string(i) + ".png");
@@ -671,10 +671,10 @@ class Smoke : public testing::Test {
     return std::nullopt;
   }
 
-  // Screenshots until one satisfies done, or 20 s have passed.
+  // Screenshots until one satisfies done, or 60 s have passed.
   template <typename Done>
   std::optional<QImage> ScreenshotWhen(Done done, const std::string& name) {
-    const auto deadline = Clock::now() + 20s;
+    const auto deadline = Clock::now() + 60s;
     for (int i = 0; Clock::now() < deadline && game_.Running(); ++i) {
       if (i > 0) std::this_thread::sleep_for(100ms);
       const fs::path png = tmp_.path() / (name + "-" + std::to_string(i) + ".png");
@@ -720,7 +720,7 @@ class Smoke : public testing::Test {
   void ExpectCleanEnd(bool scoresBeside = false) {
     std::vector<std::string> files = {"Quellmar"};
     if (scoresBeside && !Installed()) files.push_back("ranking.txt");
-    const std::optional<int> status = game_.WaitExit(15s);
+    const std::optional<int> status = game_.WaitExit(60s);
     ASSERT_TRUE(status) << "the game did not end\n" << GameLog();
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeStatus(*status) << "\n"
                                                                  << GameLog();
@@ -783,14 +783,14 @@ class SmokeEntry : public Smoke {
   }
 
   // Once a board played for score is named "Hikari", the file holds the new entry in front
-  // of the first lower score; a wait of up to 20 s for it to be saved.
+  // of the first lower score; a wait of up to 60 s for it to be saved.
   void ExpectSavedEntry(int score) {
     std::vector<Stored> after = Before();
     auto place = after.begin();
     while (place != after.end() && place->score >= score) ++place;
     after.insert(place, {score, "Hikari"});
     const std::string expected = LevelOneFile(after);
-    const auto deadline = Clock::now() + 20s;
+    const auto deadline = Clock::now() + 60s;
     while (Clock::now() < deadline && ReadText(ranking_) != expected)
       std::this_thread::sleep_for(50ms);
     EXPECT_EQ(ReadText(ranking_), expected) << ranking_ << "\n" << GameLog();
@@ -837,7 +837,7 @@ TEST_F(SmokeEntry, ABoardPlayedToTheEndTakesTheTypedNameIntoRankingTxt) {
   // box (24, 31 to 120, 45 in dialog units) and types.
   const QRect box(entry->x + 36, entry->y + 47, 144, 20);
   ASSERT_TRUE(x_->Click(*entry, 100, 56));
-  ASSERT_TRUE(x_->WaitForFocus(entry->id, 10s)) << "the click did not activate the dialog";
+  ASSERT_TRUE(x_->WaitForFocus(entry->id, 60s)) << "the click did not activate the dialog";
   for (char c : std::string("Hikari"))
     ASSERT_TRUE(x_->PressKey(entry->id, static_cast<unsigned char>(c)));
   // More pixels change than a blinking cursor covers.
@@ -922,10 +922,10 @@ class SmokeMenus : public Smoke {
     return img.convertToFormat(QImage::Format_RGB32);
   }
 
-  // A screenshot once the screen has settled: two in a row alike, within five seconds.
+  // A screenshot once the screen has settled: two in a row alike, within 30 s.
   QImage SettledShot(const std::string& name) {
     QImage last = Shot(name);
-    const auto deadline = Clock::now() + 5s;
+    const auto deadline = Clock::now() + 30s;
     while (Clock::now() < deadline) {
       std::this_thread::sleep_for(100ms);
       QImage next = Shot(name);
@@ -946,7 +946,7 @@ class SmokeMenus : public Smoke {
 
   template <typename Found>
   auto WaitFor(Found found) -> decltype(found()) {
-    const auto deadline = Clock::now() + 10s;
+    const auto deadline = Clock::now() + 60s;
     for (;;) {
       if (auto f = found()) return f;
       if (Clock::now() > deadline || !game_.Running()) return {};
@@ -1171,7 +1171,7 @@ class SmokeAccessibility : public Smoke {
                     tmp_.path() / "dbus.log", fds[1]);
     close(fds[1]);
     std::string address;
-    const auto deadline = Clock::now() + 10s;
+    const auto deadline = Clock::now() + 60s;
     while (started && Clock::now() < deadline && address.find('\n') == std::string::npos) {
       pollfd p{fds[0], POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
@@ -1192,7 +1192,7 @@ class SmokeAccessibility : public Smoke {
     game_.Stop();
     dbus_.Stop();
     // The accessibility bus and the registry leave with the session bus.
-    const auto deadline = Clock::now() + 10s;
+    const auto deadline = Clock::now() + 60s;
     std::vector<int> left;
     do {
       left = ProcessesUsing(runtime_.string());
@@ -1226,7 +1226,7 @@ class SmokeAccessibility : public Smoke {
   // The game's application on the accessibility bus, once it has registered.
   Accessible WaitForApplication() {
     Accessible desktop(atspi_get_desktop(0));
-    const auto deadline = Clock::now() + 20s;
+    const auto deadline = Clock::now() + 60s;
     while (desktop && Clock::now() < deadline && game_.Running()) {
       const int n = atspi_accessible_get_child_count(desktop.get(), nullptr);
       for (int i = 0; i < n; ++i) {
@@ -1238,10 +1238,10 @@ class SmokeAccessibility : public Smoke {
     return nullptr;
   }
 
-  // Polls until check holds, for up to ten seconds.
+  // Polls until check holds, for up to a minute.
   template <typename Check>
   bool Eventually(Check check) {
-    const auto deadline = Clock::now() + 10s;
+    const auto deadline = Clock::now() + 60s;
     while (!check()) {
       if (Clock::now() > deadline || !game_.Running()) return false;
       std::this_thread::sleep_for(50ms);
@@ -1354,7 +1354,7 @@ class SmokeWayland : public SmokeEntry {
                       EnvironmentWith({"DISPLAY=" + display_, "XDG_RUNTIME_DIR=" + runtime.string(),
                                        "HOME=" + (tmp_.path() / "home").string()}),
                       tmp_.path() / "weston.log"));
-    const auto deadline = Clock::now() + 20s;
+    const auto deadline = Clock::now() + 60s;
     while (Clock::now() < deadline && weston_.Running() &&
            !(fs::exists(runtime / kSocket) && x_->FindViewable("Weston Compositor - screen0")))
       std::this_thread::sleep_for(50ms);
@@ -1390,9 +1390,9 @@ class SmokeWayland : public SmokeEntry {
   // where no block can lie.
   bool RestPointer() { return x_->MovePointer(990, 730); }
 
-  // Where the game's log first shows text after position from, within 20 s; npos if never.
+  // Where the game's log first shows text after position from, within 60 s; npos if never.
   std::size_t AwaitLog(const std::string& text, std::size_t from = 0) {
-    const auto deadline = Clock::now() + 20s;
+    const auto deadline = Clock::now() + 60s;
     for (;;) {
       const std::size_t at = GameLog().find(text, from);
       if (at != std::string::npos || Clock::now() > deadline || !game_.Running()) return at;
@@ -1401,9 +1401,9 @@ class SmokeWayland : public SmokeEntry {
   }
 
   // Whether one of the game's surfaces gets the keyboard after position from of its log,
-  // within 20 s: keys typed before that go nowhere.
+  // within 60 s: keys typed before that go nowhere.
   bool AwaitKeyboard(std::size_t from) {
-    const auto deadline = Clock::now() + 20s;
+    const auto deadline = Clock::now() + 60s;
     do {
       const std::string log = GameLog();
       for (std::size_t at = log.find("wl_keyboard@", from); at != std::string::npos;

@@ -36,7 +36,7 @@
 namespace support {
 
 // A short-lived control connection to a server (the environment's when address is empty),
-// driven synchronously; each call gives up after a few seconds.
+// driven synchronously; each call gives up after 15 s, a bound for a loaded machine.
 class SoundControl {
  public:
   explicit SoundControl(const std::string& address = "") : loop_(pa_mainloop_new()) {
@@ -137,7 +137,7 @@ class SoundControl {
  private:
   template <class Done>
   void RunUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (!done()) {
       const auto left = deadline - std::chrono::steady_clock::now();
       if (left <= std::chrono::steady_clock::duration::zero()) return;
@@ -199,7 +199,7 @@ class PrivateSoundServer {
         std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
     pid_ = support::Spawn(args, env);
     if (pid_ < 0) return "cannot fork";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -210,7 +210,7 @@ class PrivateSoundServer {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     Stop();
-    return "pulseaudio did not answer within 10 s";
+    return "pulseaudio did not answer within 30 s";
   }
 
   void Stop() {
@@ -375,10 +375,10 @@ class MonitorRecorder {
 
   // Waits until the source delivers as it goes, not what it had buffered: a sink resumed
   // from suspension renders far ahead at first, and records it all at once. False if it
-  // does not within ten seconds.
+  // does not within half a minute.
   bool WaitUntilSteady() {
     const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + std::chrono::seconds(10);
+    const auto deadline = start + std::chrono::seconds(30);
     // Pieces of 10 ms counted over a third of a second: as many as the time allows, give or
     // take a few, and not a burst of what was rendered ahead nor a pause while it plays.
     int first = -1;

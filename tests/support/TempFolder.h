@@ -3,6 +3,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,27 +17,31 @@
 
 namespace support {
 
-// Removes path and everything under it, also folders that a test left read-only.
-inline void RemoveTree(const std::string& path) {
+// Removes name in the folder dir and everything under it, also folders that a test left
+// read-only. It goes by descriptors, so a tree deeper than PATH_MAX goes too.
+inline void RemoveAt(int dir, const char* name) {
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0) return;
-  if (!S_ISDIR(st.st_mode)) {
-    unlink(path.c_str());
-    return;
-  }
-  chmod(path.c_str(), 0700);
-  if (DIR* dir = opendir(path.c_str())) {
-    std::vector<std::string> names;
-    while (dirent* e = readdir(dir)) {
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-        names.push_back(e->d_name);
+  if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (S_ISDIR(st.st_mode)) {
+    fchmodat(dir, name, 0700, 0);
+    const int fd = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (DIR* entries = fd >= 0 ? fdopendir(fd) : nullptr) {
+      std::vector<std::string> names;
+      while (dirent* e = readdir(entries)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+          names.push_back(e->d_name);
+        }
       }
+      for (const std::string& entry : names) RemoveAt(dirfd(entries), entry.c_str());
+      closedir(entries);
+    } else if (fd >= 0) {
+      close(fd);
     }
-    closedir(dir);
-    for (const std::string& name : names) RemoveTree(path + "/" + name);
   }
-  rmdir(path.c_str());
+  unlinkat(dir, name, S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
 }
+
+inline void RemoveTree(const std::string& path) { RemoveAt(AT_FDCWD, path.c_str()); }
 
 // A fresh folder under $TMPDIR (or /tmp); path() is empty if none could be made.
 class TempFolder {

@@ -79,9 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PrefixCase {
+  const char* name;
   const char* text;
   std::uint32_t style;
   const char* shown;
+  friend void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StaticPrefix : public testing::TestWithParam<PrefixCase> {};
@@ -91,12 +93,14 @@ TEST_P(StaticPrefix, AmpersandMarksAMnemonicUnlessNoPrefix) {
             QString(GetParam().shown));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StaticPrefix,
-                         testing::Values(PrefixCase{"R&D", SS_LEFT, "RD"},
-                                         PrefixCase{"R&&D", SS_LEFT, "R&D"},
-                                         PrefixCase{"end&", SS_LEFT, "end"},
-                                         PrefixCase{"R&D", SS_LEFT | SS_NOPREFIX, "R&D"},
-                                         PrefixCase{"R&&D", SS_LEFT | SS_NOPREFIX, "R&&D"},
-                                         PrefixCase{"版&数", SS_LEFT | SS_NOPREFIX, "版&数"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaticPrefix,
+    testing::Values(PrefixCase{"Mnemonic", "R&D", SS_LEFT, "RD"},
+                    PrefixCase{"DoubledAmpersand", "R&&D", SS_LEFT, "R&D"},
+                    PrefixCase{"AmpersandAtTheEnd", "end&", SS_LEFT, "end"},
+                    PrefixCase{"NoPrefix", "R&D", SS_LEFT | SS_NOPREFIX, "R&D"},
+                    PrefixCase{"NoPrefixDoubled", "R&&D", SS_LEFT | SS_NOPREFIX, "R&&D"},
+                    PrefixCase{"NoPrefixKanji", "版&数", SS_LEFT | SS_NOPREFIX, "版&数"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

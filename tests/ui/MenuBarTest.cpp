@@ -191,6 +191,7 @@ struct OpenCase {
   int popup;
   const char* item;
   const char* caption;
+  friend void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MenuBarOpens : public testing::TestWithParam<OpenCase> {};
@@ -274,6 +275,7 @@ struct SysCase {
   UINT id;
   bool about;
   INT_PTR result;
+  friend void PrintTo(const SysCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SysCommand : public testing::TestWithParam<SysCase> {};
@@ -362,6 +364,7 @@ TEST(MenuBar, EveryPopupAndTheSystemMenuAnnounceThemselvesBeforeTheyOpen) {
 struct KeyCase {
   const char* name;
   std::vector<Qt::Key> keys;
+  friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MenuBarKeys : public testing::TestWithParam<KeyCase> {};

@@ -87,6 +87,7 @@ struct ViewCase {
   int level;
   std::vector<tables::Entry> entries;
   Rows rows;
+  friend void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RankingView : public RankingDialog, public testing::WithParamInterface<ViewCase> {};
@@ -191,6 +192,7 @@ struct EndCase {
   std::function<void(CRankingDlg&)> close;
   INT_PTR result;
   const char* playerName;  // UTF-8
+  friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RankingEntryEnd : public RankingDialog, public testing::WithParamInterface<EndCase> {};
@@ -239,6 +241,7 @@ struct InputCase {
   Way way;
   QString input;
   const char* after;  // what the box then holds (UTF-8)
+  friend void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RankingNameBox : public RankingDialog, public testing::WithParamInterface<InputCase> {};

@@ -79,6 +79,7 @@ struct EntryCase {
   int score;
   std::function<void(QWidget* frame, QLineEdit* box)> answer;
   std::string bytes;  // ranking.txt afterwards
+  friend void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ScoreEntryEnters : public ScoreEntry, public testing::WithParamInterface<EntryCase> {};

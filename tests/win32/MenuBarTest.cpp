@@ -88,6 +88,7 @@ TEST(MenuBar, Menu129IsTheWindowsMenuAndTheWindowGrowsByIt) {
 struct LevelCase {
   UINT command;
   int level;
+  friend void PrintTo(const LevelCase& c, std::ostream* os) { *os << "level " << c.level; }
 };
 
 class MenuLevels : public testing::TestWithParam<LevelCase> {};
@@ -124,7 +125,10 @@ TEST_P(MenuLevels, TheRealPopupShowsTheCheckOnTheCurrentLevelOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, MenuLevels,
                          testing::Values(LevelCase{ID_LEVEL1, 1}, LevelCase{ID_LEVEL2, 2},
-                                         LevelCase{ID_LEVEL3, 3}));
+                                         LevelCase{ID_LEVEL3, 3}),
+                         [](const auto& info) {
+                           return "Level" + std::to_string(info.param.level);
+                         });
 
 // What a timer sees while the menu's own loop runs: the popup's check marks as shown.
 UINT seenLevel1 = 0, seenLevel3 = 0;
@@ -172,6 +176,7 @@ struct OpenCase {
   UINT message;
   WPARAM wParam;
   const wchar_t* caption;
+  friend void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MenuOpens : public testing::TestWithParam<OpenCase> {};

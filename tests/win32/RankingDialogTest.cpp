@@ -88,6 +88,7 @@ struct ViewCase {
   int level;
   std::vector<tables::Entry> entries;
   Rows rows;
+  friend void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RankingView : public RankingDialog, public testing::WithParamInterface<ViewCase> {};
@@ -178,6 +179,7 @@ struct InputCase {
   std::function<void(HWND)> input;
   std::wstring shown;
   const char* playerName;  // UTF-8
+  friend void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RankingEntryInput : public RankingDialog, public testing::WithParamInterface<InputCase> {};

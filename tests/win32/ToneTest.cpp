@@ -57,8 +57,11 @@ TEST_P(BeepTone, IsHeardWholeAndBeepReturnsAfterIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tones, BeepTone,
-                         testing::Values(Tone{440, 200}, Tone{1000, 50}, Tone{25, 30},
-                                         Tone{50, 3}));
+                         testing::Values(Tone{440, 200}, Tone{1000, 50}, Tone{25, 30}, Tone{50, 3}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.frequency) + "HzFor" +
+                                  std::to_string(info.param.ms) + "ms";
+                         });
 
 TEST(Beep, RefusesFrequenciesTheOutputCannotCarry) {
   EXPECT_FALSE(::Beep(0, 10));
