@@ -7,6 +7,7 @@
 #include "platform/Probe.h"
 #include "tests/game/Board.h"
 #include "tests/game/GameDlgAccess.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LevelCase{3, 2, true, 20, 25, 15}, LevelCase{2, 1, true, 25, 20, 12},
                     LevelCase{2, 2, false, 20, 25, 15}, LevelCase{3, 3, false, 15, 33, 20}),
     [](const auto& info) {
-      return "From" + std::to_string(info.param.from) + "To" + std::to_string(info.param.to);
+      return support::CaseName("From", info.param.from, "To", info.param.to);
     });
 
 TEST_F(Commands, NewGameDealsAgainAtTheSameLevelAndKeepsTheScoreLine) {

@@ -6,6 +6,7 @@
 
 #include "game/Board.h"
 #include "tests/game/Board.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BoardDealSize,
                                          SizeCase{133, 53, 50, 50}, SizeCase{52, 4, 50, 4},
                                          SizeCase{50, 50, 50, 50}),
                          [](const auto& info) {
-                           return std::to_string(info.param.askedColumns) + "x" +
-                                  std::to_string(info.param.askedRows);
+                           return support::CaseName(info.param.askedColumns, "x",
+                                                    info.param.askedRows);
                          });
 
 TEST(BoardDeal, DrawsOncePerCellColumnByColumnFromTheSeed) {

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "tests/game/Board.h"
 #include "tests/game/GameDlgAccess.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{3, 505, 313, 15, 33, 20}, SizeCase{1, 24, 24, 25, 0, 0},
                     SizeCase{3, 2000, 800, 15, 50, 50}, SizeCase{1, 1300, 100, 25, 50, 4}),
     [](const auto& info) {
-      return "Level" + std::to_string(info.param.level) + "In" + std::to_string(info.param.width) +
-             "x" + std::to_string(info.param.height);
+      return support::CaseName("Level", info.param.level, "In", info.param.width, "x",
+                               info.param.height);
     });
 
 TEST(DialogDeal, DealsTheBoardFromTheSecondsClock) {

@@ -7,6 +7,7 @@
 #include "platform/Probe.h"
 #include "tests/game/Board.h"
 #include "tests/game/GameDlgAccess.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -93,9 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MapCase{100, 324, true, 2, 0},   // row 0 reaches below the origin
                     MapCase{100, 325, false, 0, 0}, MapCase{100, 1, true, 2, 11},
                     MapCase{100, 0, false, 0, 0}),
-    [](const auto& info) {
-      return "X" + std::to_string(info.param.x) + "Y" + std::to_string(info.param.y);
-    });
+    [](const auto& info) { return support::CaseName("X", info.param.x, "Y", info.param.y); });
 
 TEST_F(TurnTest, AnEmptyCellBeepsOnceAndChangesNothing) {
   SetBoard({"1..", "20."});

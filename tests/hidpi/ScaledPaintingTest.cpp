@@ -10,6 +10,7 @@
 
 #include "game/GameDlg.h"
 #include "tests/game/GameDlgAccess.h"
+#include "tests/support/CaseName.h"
 #include "tests/ui/BlockColours.h"
 #include "tests/ui/Modal.h"
 
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, ScaledBoard,
                          testing::Values(LevelCase{1, 25, 20, 12}, LevelCase{2, 20, 25, 15},
                                          LevelCase{3, 15, 33, 20}),
                          [](const auto& info) {
-                           return "Level" + std::to_string(info.param.level);
+                           return support::CaseName("Level", info.param.level);
                          });
 
 TEST(ScaledIcon, MinimisedShowsTheLargestImageWithEachPixelDoubled) {

@@ -5,6 +5,7 @@
 #include "platform/Radio.h"
 #include "platform/Wnd.h"
 #include "res/resource.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RadioGroupOf,
                                          GroupCase{12, {12}}, GroupCase{13, {}},
                                          GroupCase{17, {18}}, GroupCase{99, {}}),
                          [](const auto& info) {
-                           return "From" + std::to_string(info.param.first);
+                           return support::CaseName("From", info.param.first);
                          });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/Probe.h"
 #include "platform/win32/TestHooks.h"
 #include "tests/game/GameDlgAccess.h"
+#include "tests/support/CaseName.h"
 #include "tests/win32/Support.h"
 
 namespace {
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, MenuLevels,
                          testing::Values(LevelCase{ID_LEVEL1, 1}, LevelCase{ID_LEVEL2, 2},
                                          LevelCase{ID_LEVEL3, 3}),
                          [](const auto& info) {
-                           return "Level" + std::to_string(info.param.level);
+                           return support::CaseName("Level", info.param.level);
                          });
 
 // What a timer sees while the menu's own loop runs: the popup's check marks as shown.

@@ -3,6 +3,7 @@
 
 #include "platform/Backend.h"
 #include "platform/ToneAndMessageBox.h"
+#include "tests/support/CaseName.h"
 #include "tests/win32/Recorder.h"
 
 namespace {
@@ -59,8 +60,8 @@ TEST_P(BeepTone, IsHeardWholeAndBeepReturnsAfterIt) {
 INSTANTIATE_TEST_SUITE_P(Tones, BeepTone,
                          testing::Values(Tone{440, 200}, Tone{1000, 50}, Tone{25, 30}, Tone{50, 3}),
                          [](const auto& info) {
-                           return std::to_string(info.param.frequency) + "HzFor" +
-                                  std::to_string(info.param.ms) + "ms";
+                           return support::CaseName(info.param.frequency, "HzFor", info.param.ms,
+                                                    "ms");
                          });
 
 TEST(Beep, RefusesFrequenciesTheOutputCannotCarry) {
