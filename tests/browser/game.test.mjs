@@ -19,7 +19,7 @@ import {
   playAt,
   newGame,
   playToTheEnd,
-  rankingKey,
+  storeFile,
   storedFile,
 } from './player.mjs';
 import * as rules from './rules.mjs';
@@ -178,7 +178,7 @@ export const tests = [
         [[5, '\x82\xa0']],
         [],
       ]);
-      await page.evaluate((k, v) => localStorage.setItem(k, v), rankingKey, full);
+      await storeFile(page, full);
       await page.reload({ waitUntil: 'load' });
       await waitForState(page);
       const game = await newGame(page, assert, 1);
