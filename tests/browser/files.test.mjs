@@ -509,6 +509,96 @@ export const tests = [
   },
 
   {
+    name: 'an earlier build\'s file in localStorage: moved over byte for byte at the first start, once, and kept by the saves after',
+    timeout: 180000,
+    async run({ open, assert }) {
+      const page = await open();
+      const legacy = (v) => page.evaluate((k, v) => (v === undefined ? localStorage.getItem(k) : localStorage.setItem(k, v)), rankingKey, v);
+      await legacy(fromDesktopBytes);
+      await page.reload({ waitUntil: 'load' });
+      await waitForState(page);
+      assert.ok((await storedFile(page)) === fromDesktopBytes, 'moved byte for byte at start-up');
+      const marker = await legacy();
+      assert.ok(marker !== fromDesktopBytes && [...marker].some((c) => c.charCodeAt(0) > 255),
+        `the earlier build\'s value is left as one it cannot read, so it saves over nothing: ${JSON.stringify(marker)}`);
+      assert.deepEqual(await highScores(page, assert), shownRows(fromDesktop));
+
+      const first = await playToEntry(page, assert);
+      await page.keyboard.type('移行後');
+      await press(page, 'Enter');
+      assert.equal((await topDialog(page)).count, 1, 'no message');
+      const afterFirst = desktopFile([entered([...fromDesktop[0], [first.score, '移行後']]), fromDesktop[1], []]);
+      assert.equal(await storedFile(page), afterFirst, 'the save holds the moved file and the entry');
+
+      // A tab whose copy of localStorage still holds the value from before the move: the same
+      // value is not moved a second time over the newer file.
+      await legacy(fromDesktopBytes);
+      const second = await playToEntry(page, assert, first.line);
+      await page.keyboard.type('二回目');
+      await press(page, 'Enter');
+      const afterSecond = desktopFile([entered([...fromDesktop[0], [first.score, '移行後'], [second.score, '二回目']]), fromDesktop[1], []]);
+      assert.equal(await storedFile(page), afterSecond, 'the value moved once is not moved again');
+
+      // A new value there is a file that a tab of an earlier build wrote since (its load
+      // button): moved over under the lock before the next save reads, so the save holds it.
+      const others = desktopFile([[[77777, '古いタブ']], [], []]);
+      await legacy(others);
+      const third = await playToEntry(page, assert, second.line);
+      await page.keyboard.type('三回目');
+      await press(page, 'Enter');
+      assert.equal(await storedFile(page), desktopFile([entered([[77777, '古いタブ'], [third.score, '三回目']]), [], []]),
+        'the earlier build\'s new file and the entry');
+      assert.equal(await legacy(), marker, 'left unreadable to the earlier build again');
+      await page.reload({ waitUntil: 'load' });
+      await waitForState(page);
+      assert.deepEqual((await highScores(page, assert))[0],
+        shownRows([entered([[77777, '古いタブ'], [third.score, '三回目']])])[0], 'after a reload');
+    },
+  },
+
+  {
+    name: 'a browser that keeps no data for the page: the save\'s message names it, the entry stays listed, and the page\'s buttons say so',
+    timeout: 240000,
+    async run({ open, assert }) {
+      // As Chromium refuses a page whose site data the player blocks: a SecurityError from
+      // the lock request and from opening the database; and a browser with no IndexedDB.
+      const refusals = [
+        ['locks and IndexedDB refused', `(() => {
+          const refuse = () => { throw new DOMException('The user denied permission', 'SecurityError'); };
+          IDBFactory.prototype.open = refuse;
+          LockManager.prototype.request = () => Promise.reject(new DOMException('The user denied permission', 'SecurityError'));
+        })()`],
+        ['IndexedDB refused alone', `IDBFactory.prototype.open = () => { throw new DOMException('denied', 'SecurityError'); };`],
+        ['no IndexedDB', `Object.defineProperty(window, 'indexedDB', { value: undefined });`],
+      ];
+      for (const [what, script] of refusals) {
+        const page = await open();
+        await page.evaluateOnNewDocument(script);
+        await page.reload({ waitUntil: 'load' });
+        await waitForState(page);
+        const game = await playToEntry(page, assert);
+        await page.keyboard.type('保存なし');
+        await press(page, 'Enter');
+        await expectMessageBox(page, assert, saveFailure('このブラウザーはこのページのデータを保存しません。'));
+        await press(page, 'Enter');
+        assert.deepEqual((await highScores(page, assert))[0], shownRows([[[game.score, '保存なし']]])[0],
+          `${what}: the entry is still listed`);
+        await page.$eval(section, (s) => delete s.dataset.result);
+        await clickElement(page, saveButton);
+        await page.waitForFunction((s) => document.querySelector(s).dataset.result, { polling: 'mutation' }, section);
+        assert.deepEqual(await result(page), ['none', 'まだ保存されたランキングはありません。'], `${what}: the download`);
+        await withFolder(async (folder) => {
+          const file = path.join(folder, 'ranking.txt');
+          fs.writeFileSync(file, Buffer.from(fromDesktopBytes, 'latin1'));
+          assert.deepEqual(await upload(page, file),
+            ['blocked', `このブラウザーはこのページのデータを保存しません。${kept}`], `${what}: the load`);
+        });
+        await page.close();
+      }
+    },
+  },
+
+  {
     name: 'a save into full storage: the message box, the stored file unchanged, and the entry saved with the next one once there is room',
     timeout: 180000,
     async run({ open, assert }) {
