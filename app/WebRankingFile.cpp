@@ -140,7 +140,8 @@ EM_JS(void, quellmar_ranking_file_install, (int limit), {
 });
 // clang-format on
 
-[[maybe_unused]] const bool installed = (quellmar_ranking_file_install(static_cast<int>(kRankingFileLimit)), true);
+[[maybe_unused]] const bool installed =
+    (quellmar_ranking_file_install(static_cast<int>(kRankingFileLimit)), true);
 
 }  // namespace
 

@@ -3,8 +3,8 @@
 // pixels are the dialog's canvas read back in logical pixels; the folder lives in the page's
 // storage and goes with the program.
 #include <emscripten/em_js.h>
-#include <gtest/gtest.h>
 #include <emscripten/emscripten.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
