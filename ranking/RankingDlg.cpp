@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/Backend.h"
-
 namespace {
 // The longest name the box takes, in bytes: six double-byte characters.
 constexpr int kNameBytes = 12;
@@ -33,9 +31,7 @@ BOOL CRankingDlg::OnInitDialog() {
   CWnd* nameBox = GetDlgItem(IDC_PLAYER_NAME);
   if (nameBox) nameBox->EnableWindow(entryMode);
   // The message above the box names it only while there is one; in the view there is none.
-  if (platform::EditBox* box =
-          nameBox && nameBox->Native() ? nameBox->Native()->AsEditBox() : nullptr)
-    box->SetAccessibleName(CString::Text("名前"));
+  if (nameBox) nameBox->SetAccessibleName(CString::Text("名前"));
 
   title.Format(CString::Text("レベル %d のランキング").c_str(), level);
   if (entryMode) {
