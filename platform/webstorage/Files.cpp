@@ -42,8 +42,10 @@ constexpr int kUnreadable = -3;
 //   page may keep data at all. Both expect the caller to hold the file's lock when another tab
 //   may save it.
 // Moving an earlier build's file: its localStorage value (a string of one code unit 0-255 per
-// byte) is put into the database the first time a read or a write under the file's lock finds
-// it there, and the value is then replaced by kMoved. A tab of an earlier build that is still
+// byte) is put into the database by the first read or write that finds it there, under the
+// file's lock (a read outside the lock takes it for the move, and when it cannot have it in
+// time, leaves the move to the next save, which reads under the lock), and the value is then
+// replaced by kMoved. A tab of an earlier build that is still
 // open reads kMoved as a file it cannot read and refuses to save over it, with its message,
 // so it never writes a file without the entries saved here since; what it does write (the
 // player's own ranking.txt through its load button) is a new value, moved over at the next
