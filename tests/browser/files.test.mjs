@@ -105,8 +105,8 @@ async function startWith(page, bytes) {
 }
 
 // The browser's downloads of the test's context, into a folder that each press names. press
-// clicks the download button; when a file is expected, it waits for that download to finish.
-// begun counts every download that started, wanted or not.
+// clicks the download button and waits for its answer; when a file is expected, also for that
+// download to finish. begun counts every download that started, wanted or not.
 async function downloads({ browser, context }) {
   const session = await browser.target().createCDPSession();
   const begun = [];
@@ -132,7 +132,10 @@ async function downloads({ browser, context }) {
         eventsEnabled: true,
       });
       const before = begun.length;
+      // The button answers once it has read the file from the storage.
+      await page.$eval(section, (s) => delete s.dataset.result);
       await clickElement(page, saveButton);
+      await page.waitForFunction((s) => document.querySelector(s).dataset.result, { polling: 'mutation' }, section);
       if (!expectFile) return null;
       if (begun.length === before) {
         await new Promise((resolve) => session.once('Browser.downloadWillBegin', resolve));
