@@ -1,10 +1,10 @@
 // The page's own ranking.txt controls, below the game: a button that downloads the stored file
 // as it is, and a file input that puts a player's ranking.txt (from a desktop build, say) in
-// its place when it loads as one. The script reaches the game's file through the functions
-// below; it calls them while the game may be asleep in a modal loop, so none of them waits for
-// anything. The lock of saves is taken around the store in the script instead, by the web
-// files' own way to it (Module.quellmarFileLock), so a save of this tab or another never
-// interleaves with a load.
+// its place when it loads as one. The script reaches the stored file through the web files' own
+// ways (Module.quellmarFiles, Module.quellmarFileLock, platform/webstorage/Files.cpp), under
+// the lock of saves, so a save of this tab or another never interleaves with a load; the
+// functions below only check and name it, since the script calls them while the game may be
+// asleep in a modal loop, where none of them may wait for anything.
 // Only the web build compiles it; the check of the game's sources against Windows reads it too.
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -34,12 +34,13 @@ std::string& Transfer() {
 
 // Fills the page's section at start-up, once the page has it.
 // clang-format off
-EM_JS(void, quellmar_ranking_file_install, (), {
+EM_JS(void, quellmar_ranking_file_install, (int limit), {
   const fill = () => {
     const section = document.getElementById("ranking-file");
     if (!section || section.dataset.filled) return;
     section.dataset.filled = "1";
     const call = (name, ...args) => Module["_quellmar_ranking_file_" + name](...args);
+    const path = () => UTF8ToString(call("path"));
     const say = (result, text) => {
       section.dataset.result = result;
       status.textContent = text;
@@ -60,13 +61,15 @@ EM_JS(void, quellmar_ranking_file_install, (), {
     status.setAttribute("aria-live", "polite");
     section.append(save, " ", choose, load, status);
 
-    save.addEventListener("click", () => {
-      const length = call("read");
-      if (length === -1) return say("none", "まだ保存されたランキングはありません。");
-      if (length < 0) return say("unreadable", "保存されたランキングを読み出せません。");
-      const pointer = call("bytes");
-      const blob = new Blob([HEAPU8.slice(pointer, pointer + length)],
-                            {type: "application/octet-stream"});
+    save.addEventListener("click", async () => {
+      const file = await Module.quellmarFiles.read(path());
+      if (file.state === "missing" || file.state === "nostorage") {
+        return say("none", "まだ保存されたランキングはありません。");
+      }
+      if (file.state !== "read" || file.bytes.length > limit) {
+        return say("unreadable", "保存されたランキングを読み出せません。");
+      }
+      const blob = new Blob([file.bytes], {type: "application/octet-stream"});
       const link = document.createElement("a");
       link.href = URL.createObjectURL(blob);
       link.download = "ranking.txt";
@@ -93,28 +96,32 @@ EM_JS(void, quellmar_ranking_file_install, (), {
         } catch (e) {
           return say("unreadable", file.name + " を読めませんでした。" + kept);
         }
-        const store = () => {
-          const room = call("buffer", bytes.length);
-          if (!room) return 1;
-          HEAPU8.set(bytes, room);
-          return call("store");
+        if (bytes.length > limit) return say("refused", refused);
+        // The check needs the game's code; the store, the storage's.
+        const room = call("buffer", bytes.length);
+        HEAPU8.set(bytes, room);
+        if (!call("accepts")) return say("refused", refused);
+        const store = async () => {
+          const written = await Module.quellmarFiles.write(path(), bytes);
+          if (written === 0) call("replaced");
+          return [0, 2, 3, 4][written];
         };
         let result;
         const lock = Module.quellmarFileLock;
         if (lock) {
           try {
-            result = await lock(UTF8ToString(call("path")), store);
+            result = await lock(path(), store);
           } catch (e) {
-            result = 5;
+            result = e && e.name === "SecurityError" ? 3 : 5;
           }
         } else {
-          result = store();
+          result = await store();
         }
         const texts = [
           ["stored", file.name + " を読み込みました。ハイスコアに表示されます。"],
           ["refused", refused],
           ["full", "ブラウザーの保存領域が足りません。" + kept],
-          ["blocked", "ブラウザーの保存領域を使えません。" + kept],
+          ["blocked", "このブラウザーはこのページのデータを保存しません。" + kept],
           ["failed", "保存できませんでした。" + kept],
           ["busy", "ほかのQuellmarが保存を終えません。" + kept],
         ];
@@ -133,7 +140,8 @@ EM_JS(void, quellmar_ranking_file_install, (), {
 });
 // clang-format on
 
-[[maybe_unused]] const bool installed = (quellmar_ranking_file_install(), true);
+[[maybe_unused]] const bool installed =
+    (quellmar_ranking_file_install(static_cast<int>(kRankingFileLimit)), true);
 
 }  // namespace
 
@@ -141,18 +149,6 @@ extern "C" {
 
 // The game's file, as the game finds it.
 EMSCRIPTEN_KEEPALIVE const char* quellmar_ranking_file_path() { return RankingPath().c_str(); }
-
-// Reads the stored file for a download: its length (its bytes at quellmar_ranking_file_bytes),
-// -1 when none is stored, -2 when it cannot be read whole.
-EMSCRIPTEN_KEEPALIVE int quellmar_ranking_file_read() {
-  platform::FileContents file = platform::ReadFileContents(RankingPath(), kRankingFileLimit);
-  Transfer() = std::move(file.bytes);
-  if (file.state == platform::FileContents::State::Missing) return -1;
-  if (file.state == platform::FileContents::State::Failed) return -2;
-  return static_cast<int>(Transfer().size());
-}
-
-EMSCRIPTEN_KEEPALIVE const char* quellmar_ranking_file_bytes() { return Transfer().data(); }
 
 // Room for a player's file of size bytes; null when no ranking.txt is that large, so that a
 // large file is never read.
@@ -162,24 +158,16 @@ EMSCRIPTEN_KEEPALIVE char* quellmar_ranking_file_buffer(int size) {
   return Transfer().data();
 }
 
-// Puts the bytes of the buffer in place of the game's file, whole, if they load as a ranking
-// file: 0 stored, 1 not a ranking file (the file left as it was), 2 storage full, 3 storage not
-// allowed, 4 another failure.
-EMSCRIPTEN_KEEPALIVE int quellmar_ranking_file_store() {
+// Whether the bytes of the buffer load as a ranking file; the buffer is emptied.
+EMSCRIPTEN_KEEPALIVE int quellmar_ranking_file_accepts() {
   const std::string bytes = std::move(Transfer());
   Transfer().clear();
-  if (!LoadsAsRankingFile(bytes)) return 1;
-  switch (platform::ReplaceFileContents(RankingPath(), bytes)) {
-    case platform::FileError::None:
-      RankingStore::PlayerReplacedFile(CString(RankingPath()));
-      return 0;
-    case platform::FileError::NoSpace:
-      return 2;
-    case platform::FileError::NoPermission:
-      return 3;
-    default:
-      return 4;
-  }
+  return LoadsAsRankingFile(bytes) ? 1 : 0;
+}
+
+// The player's file has been stored in place of the game's.
+EMSCRIPTEN_KEEPALIVE void quellmar_ranking_file_replaced() {
+  RankingStore::PlayerReplacedFile(CString(RankingPath()));
 }
 
 }  // extern "C"

@@ -188,6 +188,9 @@ class EditBox {
   virtual void LimitText(int bytes) = 0;
   // Selects from byte start to byte end (end -1: to the end); a start of -1 selects nothing.
   virtual void SetSelection(int start, int end) = 0;
+  // The box's name for a screen reader from now on, in place of its label's text (which may
+  // be empty, or change with what the dialog shows).
+  virtual void SetAccessibleName(const CString& name) = 0;
 };
 
 // A real window behind a CWnd: a dialog or one of its controls, alive while DoModal runs.

@@ -50,6 +50,7 @@ enum class FileError {
   SizeLimit,           // the process may not write files that large
   NotRegularFile,      // something other than a plain file is at the path
   Busy,                // another process holds the file's lock and does not let it go
+  NoStorage,           // the browser keeps no data for the page (the web back end alone)
   Other,
 };
 

@@ -114,6 +114,11 @@ BOOL CWnd::EnableWindow(BOOL enable) {
   return window_ && window_->Enable(enable != FALSE) ? TRUE : FALSE;
 }
 
+void CWnd::SetAccessibleName(const CString& name) {
+  if (platform::EditBox* box = window_ ? window_->AsEditBox() : nullptr)
+    box->SetAccessibleName(name);
+}
+
 void CWnd::SetFocus() {
   if (window_) window_->Focus();
 }

@@ -64,6 +64,9 @@ class CWnd {
   // What a screen reader says of the window; empty leaves it to the window's caption.
   virtual CString GetAccessibleName() const { return CString(); }
   virtual CString GetAccessibleDescription() const { return CString(); }
+  // Names an edit box for a screen reader from now on, in place of its label's text; other
+  // windows are left as they are.
+  void SetAccessibleName(const CString& name);
 
  protected:
   // What the window system does with a message that no handler took (or that one passed on).

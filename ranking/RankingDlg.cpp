@@ -32,6 +32,8 @@ BOOL CRankingDlg::OnInitDialog() {
 
   CWnd* nameBox = GetDlgItem(IDC_PLAYER_NAME);
   if (nameBox) nameBox->EnableWindow(entryMode);
+  // The message above the box names it only while there is one; in the view there is none.
+  if (nameBox) nameBox->SetAccessibleName(CString::Text("名前"));
 
   title.Format(CString::Text("レベル %d のランキング").c_str(), level);
   if (entryMode) {

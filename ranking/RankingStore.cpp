@@ -28,6 +28,8 @@ CString ReasonText(platform::FileError error) {
       return CString::Text("通常のファイルではありません。");
     case FileError::Busy:
       return CString::Text("ほかのQuellmarが保存を終えません。");
+    case FileError::NoStorage:
+      return CString::Text("このブラウザーはこのページのデータを保存しません。");
     case FileError::None:
     case FileError::Other:
       break;

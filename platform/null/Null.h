@@ -83,10 +83,12 @@ class RecordingEditBox : public EditBox {
     selectionStart = start;
     selectionEnd = end;
   }
+  void SetAccessibleName(const CString& name) override { accessibleName = name; }
 
   int limit = kDefaultLimit;
   int selectionStart = -1;
   int selectionEnd = -1;
+  CString accessibleName;
 };
 
 // A dialog's window or one of its controls, in memory.

@@ -104,6 +104,11 @@ class EditBoxWidget : public QLineEdit, public EditBox {
     setSelection(static_cast<int>(start), static_cast<int>(end - start));
   }
 
+  // Set, it comes before the label's (the buddy's) text.
+  void SetAccessibleName(const CString& name) override {
+    setAccessibleName(QString::fromStdString(name.ToUtf8()));
+  }
+
  protected:
   void keyPressEvent(QKeyEvent* e) override {
     if (e->matches(QKeySequence::Paste)) {

@@ -21,6 +21,9 @@ EM_JS(int, quellmar_add_control, (int h, int kind, int id, int x, int y, int w, 
   return QuellmarUI.addControl(h, kind, id, x, y, w, ht, UTF8ToString(text), flags);
 });
 EM_JS(void, quellmar_label, (int h, int index, int by), { QuellmarUI.label(h, index, by); });
+EM_JS(void, quellmar_name, (int h, int index, const char* text), {
+  QuellmarUI.name(h, index, UTF8ToString(text));
+});
 EM_JS(void, quellmar_set_text, (int h, int index, const char* text), {
   QuellmarUI.setText(h, index, UTF8ToString(text));
 });
@@ -98,6 +101,10 @@ int AddControl(int handle, int kind, int id, int x, int y, int width, int height
 }
 
 void Label(int handle, int index, int by) { quellmar_label(handle, index, by); }
+
+void Name(int handle, int index, const std::string& text) {
+  quellmar_name(handle, index, text.c_str());
+}
 
 void SetText(int handle, int index, const std::string& text) {
   quellmar_set_text(handle, index, text.c_str());

@@ -50,6 +50,8 @@ void SetMenuBar(int handle, const std::string& titles, int height);
 int AddControl(int handle, int kind, int id, int x, int y, int width, int height,
                const std::string& text, int flags);
 void Label(int handle, int index, int by);
+// Names the control for a screen reader by text, in place of its label.
+void Name(int handle, int index, const std::string& text);
 // index -1: the dialog's caption.
 void SetText(int handle, int index, const std::string& text);
 std::string GetText(int handle, int index);

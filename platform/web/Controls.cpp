@@ -151,6 +151,10 @@ void ControlWindow::SetSelection(int start, int end) {
                      end < 0 ? -1 : CharsAtByte(text, end));
 }
 
+void ControlWindow::SetAccessibleName(const CString& name) {
+  page::Name(dialog_.Handle(), index_, name.ToUtf8());
+}
+
 }  // namespace platform::web
 
 // For the page's edit box: where it writes one character, and that character's length in

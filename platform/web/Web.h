@@ -72,6 +72,7 @@ class ControlWindow : public ControlBase, public ReportList, public EditBox {
   // EditBox
   void LimitText(int bytes) override;
   void SetSelection(int start, int end) override;
+  void SetAccessibleName(const CString& name) override;
 
  private:
   DialogWindow& dialog_;

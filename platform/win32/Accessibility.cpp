@@ -1,7 +1,11 @@
 // The dialog's client area as a screen reader sees it: the name and the description that the
-// dialog gives it (WindowLink::AccessibleText), else the system's own. The system's standard
+// dialog gives it (WindowLink::AccessibleText), else the system's own; and a control's client
+// with a name of its own (an edit box's, EditBox.cpp). The system's standard
 // object does everything else; this one only answers those two for the area itself.
 #include <oleacc.h>
+
+#include <string>
+#include <utility>
 
 #include "platform/win32/Text.h"
 #include "platform/win32/Window.h"
@@ -11,7 +15,8 @@ namespace {
 
 class ClientAccessible final : public IAccessible {
  public:
-  ClientAccessible(HWND hwnd, IAccessible* standard) : hwnd_(hwnd), standard_(standard) {}
+  ClientAccessible(HWND hwnd, IAccessible* standard, std::wstring name = {})
+      : hwnd_(hwnd), standard_(standard), name_(std::move(name)) {}
   ClientAccessible(const ClientAccessible&) = delete;
   ClientAccessible& operator=(const ClientAccessible&) = delete;
 
@@ -123,6 +128,10 @@ class ClientAccessible final : public IAccessible {
   // the standard object (a screen reader may hold this object after the dialog has ended).
   bool Own(const VARIANT& child, bool description, BSTR* out) const {
     if (!out || child.vt != VT_I4 || child.lVal != CHILDID_SELF) return false;
+    if (!description && !name_.empty()) {
+      *out = SysAllocString(name_.c_str());
+      return *out != nullptr;
+    }
     CWnd* wnd = DialogWindow::WndOf(hwnd_);
     if (!wnd) return false;
     const CString text = WindowLink::AccessibleText(*wnd, description);
@@ -133,12 +142,13 @@ class ClientAccessible final : public IAccessible {
 
   HWND hwnd_;
   IAccessible* standard_;
+  std::wstring name_;  // a control's own name, in place of the one the system finds
   long references_ = 1;
 };
 
 }  // namespace
 
-LRESULT ClientObject(HWND hwnd, WPARAM wParam) {
+LRESULT ClientObject(HWND hwnd, WPARAM wParam, const std::wstring& name) {
   // Handing the object to another process needs COM on this thread.
   static const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   (void)com;
@@ -146,7 +156,7 @@ LRESULT ClientObject(HWND hwnd, WPARAM wParam) {
   if (FAILED(CreateStdAccessibleObject(hwnd, OBJID_CLIENT, IID_IAccessible,
                                        reinterpret_cast<void**>(&standard))))
     return 0;
-  auto* own = new ClientAccessible(hwnd, standard);
+  auto* own = new ClientAccessible(hwnd, standard, name);
   const LRESULT result = LresultFromObject(IID_IAccessible, wParam, own);
   own->Release();
   return result;

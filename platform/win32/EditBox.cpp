@@ -27,6 +27,7 @@ bool IsEditCommand(WPARAM c) {
 
 struct State {
   int limit = EditBox::kDefaultLimit;  // bytes
+  std::wstring name;                   // for a screen reader; empty: the system's (its label)
 };
 
 std::wstring TextOf(HWND edit) {
@@ -150,6 +151,10 @@ LRESULT CALLBACK EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
         if (!(lParam & (GCS_COMPSTR | GCS_COMPATTR | GCS_CURSORPOS))) return 0;
       }
       break;
+    case WM_GETOBJECT:
+      if (static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT) && !state->name.empty())
+        return ClientObject(edit, wParam, state->name);
+      break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(edit, &EditProc, kSubclassId);
       delete state;
@@ -195,6 +200,13 @@ void EditBoxOps::SetSelection(int start, int end) {
   const std::size_t from = IndexAtByte(text, start);
   const std::size_t to = end < 0 ? text.size() : IndexAtByte(text, end);
   SendMessageW(edit_, EM_SETSEL, from, static_cast<LPARAM>(to));
+}
+
+void EditBoxOps::SetAccessibleName(const CString& name) {
+  DWORD_PTR data = 0;
+  if (!GetWindowSubclass(edit_, &EditProc, kSubclassId, &data) || !data) return;
+  reinterpret_cast<State*>(data)->name = Wide(name);
+  NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, edit_, OBJID_CLIENT, CHILDID_SELF);
 }
 
 }  // namespace platform::win32

@@ -49,6 +49,7 @@ class EditBoxOps : public EditBox {
   explicit EditBoxOps(HWND edit) : edit_(edit) {}
   void LimitText(int bytes) override;
   void SetSelection(int start, int end) override;
+  void SetAccessibleName(const CString& name) override;
 
  private:
   HWND edit_;
@@ -68,8 +69,9 @@ class ListViewOps : public ReportList {
 };
 
 // The accessible object of a dialog's client area, as WM_GETOBJECT returns it
-// (Accessibility.cpp): the name and description that the front gives, else the system's.
-LRESULT ClientObject(HWND hwnd, WPARAM wParam);
+// (Accessibility.cpp): the name and description that the front gives, else the system's. With
+// a name, the object of a control's client with that name and the system's all else.
+LRESULT ClientObject(HWND hwnd, WPARAM wParam, const std::wstring& name = {});
 
 // A menu bar made from the front's CMenu as real HMENUs (MenuBar.cpp). The front's menu
 // stays the model: what the dialog's update walk sets there is copied onto the real popup.

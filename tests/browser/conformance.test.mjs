@@ -12,9 +12,26 @@ function suiteFolder() {
                       path.join(pageFolder(), '..', 'tests', 'conformance', 'page'));
 }
 
-// What the suite's run left in the page's storage under its folders.
+// What the suite's run left in the page's storage under its folders: the paths of the files
+// in the page's IndexedDB database.
 const leftInStorage = () =>
-  Object.keys(localStorage).filter((key) => key.startsWith('quellmar:/conformance-'));
+  new Promise((resolve, reject) => {
+    const request = indexedDB.open('quellmar', 1);
+    request.onupgradeneeded = () => {
+      request.result.createObjectStore('files');
+      request.result.createObjectStore('moved');
+    };
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      const keys = db.transaction('files').objectStore('files').getAllKeys();
+      keys.onsuccess = () => {
+        db.close();
+        resolve(keys.result.filter((key) => key.startsWith('/conformance-')));
+      };
+      keys.onerror = () => reject(keys.error);
+    };
+  });
 
 async function runSuite(ctx, dpr, query = '') {
   const { assert } = ctx;
@@ -38,7 +55,13 @@ async function runSuite(ctx, dpr, query = '') {
       // exit() ends the program by throwing Emscripten's ExitStatus, which nothing catches after
       // a sleep: that one is the end, not a problem.
       assert.deepEqual(page.problems.filter((p) => p !== 'uncaught: ExitStatus'), [], output);
-      assert.deepEqual(await page.evaluate(leftInStorage), [], 'the suite left its files behind');
+      // The files go after the program has ended, in the storage's own time.
+      let left = await page.evaluate(leftInStorage);
+      for (const end = Date.now() + 20000; left.length > 0 && Date.now() < end;) {
+        await new Promise((done) => setTimeout(done, 100));
+        left = await page.evaluate(leftInStorage);
+      }
+      assert.deepEqual(left, [], 'the suite left its files behind');
     } finally {
       await page.close().catch(() => {});
     }

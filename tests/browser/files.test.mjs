@@ -10,12 +10,15 @@ import { waitForState } from './harness.mjs';
 import {
   board,
   choose,
+  clientOrigin,
   clickElement,
   expectMessageBox,
   newGame,
   playToTheEnd,
   press,
   rankingKey,
+  scoreLine,
+  storeFile,
   storedFile,
   textOf,
   topDialog,
@@ -28,6 +31,10 @@ const loadButton = `${section} ::-p-aria([name="ranking.txt を読み込む"][ro
 const entryDialog = '.dialog[data-template="138"]';
 const readLimit = 1 << 20;
 const kept = '保存済みのランキングはそのままです。';
+// Rounds of two tabs saving at once. Over the localStorage of earlier builds, where a tab
+// could read its own stale copy of the file, 31 of 300 rounds lost an entry on this project's
+// loaded test machine. QUELLMAR_TWO_TAB_ROUNDS sets another number.
+const twoTabRounds = Number(process.env.QUELLMAR_TWO_TAB_ROUNDS || 150);
 // The lines of the message a failed save shows.
 const saveFailure = (reason) => ['ランキングファイルが書き込めません:/quellmar/ranking.txt', reason];
 
@@ -92,18 +99,14 @@ const result = (page) =>
 // Stores bytes (a binary string, or null for no file) and loads the page again, so that the
 // game starts with them as a player's earlier visit left them.
 async function startWith(page, bytes) {
-  await page.evaluate(
-    (k, v) => (v === null ? localStorage.removeItem(k) : localStorage.setItem(k, v)),
-    rankingKey,
-    bytes,
-  );
+  await storeFile(page, bytes);
   await page.reload({ waitUntil: 'load' });
   await waitForState(page);
 }
 
 // The browser's downloads of the test's context, into a folder that each press names. press
-// clicks the download button; when a file is expected, it waits for that download to finish.
-// begun counts every download that started, wanted or not.
+// clicks the download button and waits for its answer; when a file is expected, also for that
+// download to finish. begun counts every download that started, wanted or not.
 async function downloads({ browser, context }) {
   const session = await browser.target().createCDPSession();
   const begun = [];
@@ -129,7 +132,10 @@ async function downloads({ browser, context }) {
         eventsEnabled: true,
       });
       const before = begun.length;
+      // The button answers once it has read the file from the storage.
+      await page.$eval(section, (s) => delete s.dataset.result);
       await clickElement(page, saveButton);
+      await page.waitForFunction((s) => document.querySelector(s).dataset.result, { polling: 'mutation' }, section);
       if (!expectFile) return null;
       if (begun.length === before) {
         await new Promise((resolve) => session.once('Browser.downloadWillBegin', resolve));
@@ -182,6 +188,54 @@ async function playToEntry(page, assert, line = '') {
   await playToTheEnd(page, assert, game);
   assert.equal((await topDialog(page)).template, '138', 'the score earns a place');
   return game;
+}
+
+// Clears level 1's board as fast as the page takes presses: the largest group each time, as
+// the rules play the board read at the start, every press sent at once (the page queues them
+// and plays them in turn). The entry dialog must be up at the end. Resolves to the game.
+async function clearQuickly(page, assert, line) {
+  const game = await newGame(page, assert, 1, line);
+  const { columns, rows } = rules.boardSize(1);
+  const origin = await clientOrigin(page);
+  const presses = [];
+  while (rules.blocksLeft(game.board) > 0) {
+    let best = null;
+    for (let c = 0; c < columns; c++) {
+      for (let r = 0; r < rows; r++) {
+        const size = rules.group(game.board, c, r).length;
+        if (size > 0 && (!best || size > best.size)) best = { c, r, size };
+      }
+    }
+    const turn = rules.play(game.board, best.c, best.r);
+    game.board = turn.board;
+    game.score += turn.points;
+    game.line = rules.scoreLine(game.line, game.score, turn.points);
+    presses.push(rules.centreOf(1, best.c, best.r));
+  }
+  for (const { x, y } of presses) await page.mouse.click(origin.x + x + 0.5, origin.y + y + 0.5);
+  await page.waitForSelector(`${entryDialog}:not([inert])`, { timeout: 60000 });
+  await waitForState(page, ['idle'], 60000);
+  assert.equal(await scoreLine(page), game.line, 'the score line at the end of the board');
+  assert.equal((await topDialog(page)).template, '138', 'the score earns a place');
+  return game;
+}
+
+// A tab of the page in a window of its own, as a player puts two side by side: a tab behind
+// another in one window is hidden, and the browser slows its timers, tones included.
+async function openInOwnWindow({ browser, context, url }) {
+  const session = await browser.target().createCDPSession();
+  const known = new Set(context.targets());
+  try {
+    await session.send('Target.createTarget', { url: 'about:blank', browserContextId: context.id, newWindow: true });
+  } finally {
+    await session.detach().catch(() => {});
+  }
+  const target = await context.waitForTarget((t) => t.type() === 'page' && !known.has(t));
+  const page = await target.page();
+  await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
+  await page.goto(url, { waitUntil: 'load' });
+  await waitForState(page);
+  return page;
 }
 
 // Another tab of the page that holds the file's lock until window.releaseRanking() is called in it.
@@ -353,7 +407,7 @@ export const tests = [
         return pending.some((l) => l.name === key);
       }, { polling: 100, timeout: 120000 }, rankingKey);
       const others = desktopFile([[[2147483647, '別のタブ']], [], []]);
-      await other.evaluate((k, v) => localStorage.setItem(k, v), rankingKey, others);
+      await storeFile(other, others);
       assert.equal(await storedFile(page), others, 'nothing is written while the other tab holds the lock');
       assert.equal(await page.evaluate(() => document.documentElement.dataset.quellmar), 'busy',
         'the game waits for the lock');
@@ -376,6 +430,38 @@ export const tests = [
       } finally {
         await browserDownloads.close();
       }
+    },
+  },
+
+  {
+    name: 'two tabs pressing Enter on their entries at the same moment, round after round: every entry saved',
+    timeout: 1800000,
+    async run(ctx) {
+      const { open, assert } = ctx;
+      const tabs = [await open(), await openInOwnWindow(ctx)];
+      const names = ['A', 'B'];
+      const lines = ['', ''];
+      const lost = [];
+      for (let round = 1; round <= twoTabRounds; round++) {
+        // Each round starts with no file, so that both scores take a place.
+        await storeFile(tabs[0], null);
+        const games = await Promise.all(tabs.map((tab, i) => clearQuickly(tab, assert, lines[i])));
+        games.forEach((game, i) => (lines[i] = game.line));
+        await Promise.all(tabs.map((tab, i) => tab.keyboard.type(`${names[i]}${round}`)));
+        await Promise.all(tabs.map((tab) => tab.keyboard.press('Enter')));
+        await Promise.all(tabs.map((tab) => waitForState(tab, ['idle', 'ended'], 60000)));
+        for (const tab of tabs) {
+          assert.deepEqual(await topDialog(tab), { template: '102', caption: 'Quellmar', role: 'dialog', count: 1 },
+            `round ${round}: no message`);
+        }
+        const stored = await storedFile(tabs[0]);
+        const both = [0, 1].map((first) => desktopFile([entered([
+          [games[first].score, `${names[first]}${round}`],
+          [games[1 - first].score, `${names[1 - first]}${round}`],
+        ]), [], []]));
+        if (!both.includes(stored)) lost.push(`round ${round}: ${JSON.stringify(stored)}`);
+      }
+      assert.deepEqual(lost, [], `entries lost in ${lost.length} of ${twoTabRounds} rounds`);
     },
   },
 
@@ -431,6 +517,96 @@ export const tests = [
   },
 
   {
+    name: 'an earlier build\'s file in localStorage: moved over byte for byte at the first start, once, and kept by the saves after',
+    timeout: 180000,
+    async run({ open, assert }) {
+      const page = await open();
+      const legacy = (v) => page.evaluate((k, v) => (v === undefined ? localStorage.getItem(k) : localStorage.setItem(k, v)), rankingKey, v);
+      await legacy(fromDesktopBytes);
+      await page.reload({ waitUntil: 'load' });
+      await waitForState(page);
+      assert.ok((await storedFile(page)) === fromDesktopBytes, 'moved byte for byte at start-up');
+      const marker = await legacy();
+      assert.ok(marker !== fromDesktopBytes && [...marker].some((c) => c.charCodeAt(0) > 255),
+        `the earlier build\'s value is left as one it cannot read, so it saves over nothing: ${JSON.stringify(marker)}`);
+      assert.deepEqual(await highScores(page, assert), shownRows(fromDesktop));
+
+      const first = await playToEntry(page, assert);
+      await page.keyboard.type('移行後');
+      await press(page, 'Enter');
+      assert.equal((await topDialog(page)).count, 1, 'no message');
+      const afterFirst = desktopFile([entered([...fromDesktop[0], [first.score, '移行後']]), fromDesktop[1], []]);
+      assert.equal(await storedFile(page), afterFirst, 'the save holds the moved file and the entry');
+
+      // A tab whose copy of localStorage still holds the value from before the move: the same
+      // value is not moved a second time over the newer file.
+      await legacy(fromDesktopBytes);
+      const second = await playToEntry(page, assert, first.line);
+      await page.keyboard.type('二回目');
+      await press(page, 'Enter');
+      const afterSecond = desktopFile([entered([...fromDesktop[0], [first.score, '移行後'], [second.score, '二回目']]), fromDesktop[1], []]);
+      assert.equal(await storedFile(page), afterSecond, 'the value moved once is not moved again');
+
+      // A new value there is a file that a tab of an earlier build wrote since (its load
+      // button): moved over under the lock before the next save reads, so the save holds it.
+      const others = desktopFile([[[77777, '古いタブ']], [], []]);
+      await legacy(others);
+      const third = await playToEntry(page, assert, second.line);
+      await page.keyboard.type('三回目');
+      await press(page, 'Enter');
+      assert.equal(await storedFile(page), desktopFile([entered([[77777, '古いタブ'], [third.score, '三回目']]), [], []]),
+        'the earlier build\'s new file and the entry');
+      assert.equal(await legacy(), marker, 'left unreadable to the earlier build again');
+      await page.reload({ waitUntil: 'load' });
+      await waitForState(page);
+      assert.deepEqual((await highScores(page, assert))[0],
+        shownRows([entered([[77777, '古いタブ'], [third.score, '三回目']])])[0], 'after a reload');
+    },
+  },
+
+  {
+    name: 'a browser that keeps no data for the page: the save\'s message names it, the entry stays listed, and the page\'s buttons say so',
+    timeout: 240000,
+    async run({ open, assert }) {
+      // As Chromium refuses a page whose site data the player blocks: a SecurityError from
+      // the lock request and from opening the database; and a browser with no IndexedDB.
+      const refusals = [
+        ['locks and IndexedDB refused', `(() => {
+          const refuse = () => { throw new DOMException('The user denied permission', 'SecurityError'); };
+          IDBFactory.prototype.open = refuse;
+          LockManager.prototype.request = () => Promise.reject(new DOMException('The user denied permission', 'SecurityError'));
+        })()`],
+        ['IndexedDB refused alone', `IDBFactory.prototype.open = () => { throw new DOMException('denied', 'SecurityError'); };`],
+        ['no IndexedDB', `Object.defineProperty(window, 'indexedDB', { value: undefined });`],
+      ];
+      for (const [what, script] of refusals) {
+        const page = await open();
+        await page.evaluateOnNewDocument(script);
+        await page.reload({ waitUntil: 'load' });
+        await waitForState(page);
+        const game = await playToEntry(page, assert);
+        await page.keyboard.type('保存なし');
+        await press(page, 'Enter');
+        await expectMessageBox(page, assert, saveFailure('このブラウザーはこのページのデータを保存しません。'));
+        await press(page, 'Enter');
+        assert.deepEqual((await highScores(page, assert))[0], shownRows([[[game.score, '保存なし']]])[0],
+          `${what}: the entry is still listed`);
+        await page.$eval(section, (s) => delete s.dataset.result);
+        await clickElement(page, saveButton);
+        await page.waitForFunction((s) => document.querySelector(s).dataset.result, { polling: 'mutation' }, section);
+        assert.deepEqual(await result(page), ['none', 'まだ保存されたランキングはありません。'], `${what}: the download`);
+        await withFolder(async (folder) => {
+          const file = path.join(folder, 'ranking.txt');
+          fs.writeFileSync(file, Buffer.from(fromDesktopBytes, 'latin1'));
+          assert.deepEqual(await upload(page, file),
+            ['blocked', `このブラウザーはこのページのデータを保存しません。${kept}`], `${what}: the load`);
+        });
+        await page.close();
+      }
+    },
+  },
+
+  {
     name: 'a save into full storage: the message box, the stored file unchanged, and the entry saved with the next one once there is room',
     async run({ open, assert }) {
       const page = await open();
@@ -438,35 +614,29 @@ export const tests = [
       await startWith(page, earlier);
       const first = await playToEntry(page, assert);
       await page.keyboard.type('満杯');
-      // The largest filler that fits leaves no room for a longer file.
-      const filler = await page.evaluate(() => {
-        const fits = (n) => {
-          try {
-            localStorage.setItem('filler', 'x'.repeat(n));
-            return true;
-          } catch {
-            return false;
+      // Storage full as Chromium reports it: the transaction that puts a record aborts with a
+      // QuotaExceededError. (A headless context's quota is the disk's, and DevTools' quota
+      // override does not reach a context of its own.)
+      await page.evaluate(() => {
+        const put = IDBObjectStore.prototype.put;
+        window.storageFull = true;
+        IDBObjectStore.prototype.put = function (...args) {
+          const request = put.apply(this, args);
+          if (window.storageFull) {
+            const tx = this.transaction;
+            Object.defineProperty(tx, 'error', { value: new DOMException('Quota exceeded', 'QuotaExceededError') });
+            tx.abort();
           }
+          return request;
         };
-        let low = 0;
-        let high = 1 << 20;
-        for (; fits(high); high *= 2) low = high;
-        while (high - low > 1) {
-          const middle = Math.floor((low + high) / 2);
-          if (fits(middle)) low = middle;
-          else high = middle;
-        }
-        localStorage.setItem('filler', 'x'.repeat(low));
-        return low;
       });
-      assert.ok(filler > 0, 'the filler takes the storage');
       await press(page, 'Enter');
       await expectMessageBox(page, assert, saveFailure('ディスクの空き容量が足りません。'));
       assert.ok((await storedFile(page)) === earlier, 'the stored file is unchanged');
       await press(page, 'Enter');
       assert.equal((await topDialog(page)).count, 1);
 
-      await page.evaluate(() => localStorage.removeItem('filler'));
+      await page.evaluate(() => (window.storageFull = false));
       const second = await playToEntry(page, assert, first.line);
       const table = entered([[first.score, '満杯'], [second.score, '次']]);
       const unsaved = entered([[first.score, '満杯']]);

@@ -19,7 +19,7 @@ import {
   playAt,
   newGame,
   playToTheEnd,
-  rankingKey,
+  storeFile,
   storedFile,
 } from './player.mjs';
 import * as rules from './rules.mjs';
@@ -176,7 +176,7 @@ export const tests = [
         [[5, '\x82\xa0']],
         [],
       ]);
-      await page.evaluate((k, v) => localStorage.setItem(k, v), rankingKey, full);
+      await storeFile(page, full);
       await page.reload({ waitUntil: 'load' });
       await waitForState(page);
       const game = await newGame(page, assert, 1);
@@ -342,6 +342,36 @@ export const tests = [
         await press(page, 'Escape');
         assert.equal(await focused(), '終了', `${key}: Esc twice gives the dialog its focus back`);
       }
+    },
+  },
+  {
+    name: 'the name box named for a screen reader, in the high-score view (disabled) and in the name entry alike',
+    timeout: 120000,
+    async run({ open, assert }) {
+      const page = await open({ dpr: 1 });
+      const find = (node, test) =>
+        test(node) ? node : (node.children || []).map((c) => find(c, test)).find(Boolean);
+      // The ranking dialog's text boxes, as the accessibility tree shows them to a reader.
+      const boxes = async () => {
+        const tree = await page.accessibility.snapshot({ interestingOnly: false });
+        const dialog = find(tree, (n) => n.role === 'dialog' && n.name === 'ハイスコア');
+        assert.ok(dialog, 'the high-score dialog in the tree');
+        const found = [];
+        const walk = (n) => {
+          if (n.role === 'textbox') found.push({ name: n.name, disabled: !!n.disabled, focused: !!n.focused });
+          (n.children || []).forEach(walk);
+        };
+        walk(dialog);
+        return found;
+      };
+      await choose(page, 'ファイル', 'ハイスコア...');
+      assert.deepEqual(await boxes(), [{ name: '名前', disabled: true, focused: false }], 'the view');
+      await press(page, 'Enter');
+
+      const game = await newGame(page, assert, 1);
+      await playToTheEnd(page, assert, game);
+      assert.equal((await topDialog(page)).template, '138');
+      assert.deepEqual(await boxes(), [{ name: '名前', disabled: false, focused: true }], 'the name entry');
     },
   },
 ];

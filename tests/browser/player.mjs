@@ -1,7 +1,7 @@
 // The page as a player reads and works it, shared by the browser tests: the board read off the
 // main dialog's canvas and checked against rules.mjs, the dialogs on top, mouse clicks and keys
 // that wait for the game to be idle again, the menus, a board played to its end, and the
-// stored ranking.txt.
+// stored ranking.txt in the page's IndexedDB.
 import { waitForState } from './harness.mjs';
 import * as rules from './rules.mjs';
 
@@ -232,5 +232,63 @@ export async function playToTheEnd(page, assert, game) {
   assert.equal(rules.blocksLeft(await board(page, 1, assert)), 0, 'the emptied board is painted');
 }
 
+// The name of ranking.txt's lock, and the localStorage key where earlier builds kept the file.
 export const rankingKey = 'quellmar:/quellmar/ranking.txt';
-export const storedFile = (page) => page.evaluate((k) => localStorage.getItem(k), rankingKey);
+export const rankingPath = '/quellmar/ranking.txt';
+
+// The stored bytes of ranking.txt as a binary string (one character per byte), or null when
+// none is stored; a record that is no bytes comes back as the string it holds. Read through a
+// connection of its own to the page's IndexedDB database, as another tab would.
+export const storedFile = (page) =>
+  page.evaluate(async (path, bytes) => {
+    const db = await new Promise((resolve, reject) => {
+      const request = indexedDB.open('quellmar', 1);
+      request.onupgradeneeded = () => {
+        request.result.createObjectStore('files');
+        request.result.createObjectStore('moved');
+      };
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    try {
+      const v = await new Promise((resolve, reject) => {
+        const request = db.transaction('files').objectStore('files').get(path);
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      if (v === undefined) return null;
+      if (typeof v === 'string') return v;
+      return Array.from(v, (b) => String.fromCharCode(b)).join('');
+    } finally {
+      db.close();
+    }
+  }, rankingPath);
+
+// Stores ranking.txt as a binary string of bytes (a string with a character above 255 as that
+// string, a record that no build writes but an earlier build's unreadable value moves as), or
+// removes it for null.
+export const storeFile = (page, bytes) =>
+  page.evaluate(async (path, bytes) => {
+    const db = await new Promise((resolve, reject) => {
+      const request = indexedDB.open('quellmar', 1);
+      request.onupgradeneeded = () => {
+        request.result.createObjectStore('files');
+        request.result.createObjectStore('moved');
+      };
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => reject(request.error);
+    });
+    try {
+      await new Promise((resolve, reject) => {
+        const tx = db.transaction('files', 'readwrite');
+        const files = tx.objectStore('files');
+        if (bytes === null) files.delete(path);
+        else if ([...bytes].some((c) => c.charCodeAt(0) > 255)) files.put(bytes, path);
+        else files.put(Uint8Array.from(bytes, (c) => c.charCodeAt(0)), path);
+        tx.oncomplete = resolve;
+        tx.onabort = () => reject(tx.error);
+      });
+    } finally {
+      db.close();
+    }
+  }, rankingPath, bytes);

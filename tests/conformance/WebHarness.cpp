@@ -165,16 +165,23 @@ EM_JS(int, conformance_still_there, (int handle), {
          document.querySelector('[data-conformance-watched="' + handle + '"]') !== null ? 1 : 0;
 });
 
-// Removes every stored file below folder.
-EM_JS(int, conformance_remove_files, (const char* folder), {
-  const prefix = 'quellmar:' + UTF8ToString(folder) + '/';
-  const keys = [];
-  for (let i = 0; i < localStorage.length; ++i) {
-    const key = localStorage.key(i);
-    if (key.startsWith(prefix)) keys.push(key);
-  }
-  keys.forEach((key) => localStorage.removeItem(key));
-  return keys.length;
+// Removes every stored file below folder, from the page's IndexedDB files; done once the
+// program has ended (the page's test waits for it).
+EM_JS(void, conformance_remove_files, (const char* folder), {
+  const prefix = UTF8ToString(folder) + '/';
+  const request = indexedDB.open('quellmar', 1);
+  request.onupgradeneeded = () => {
+    request.result.createObjectStore('files');
+    request.result.createObjectStore('moved');
+  };
+  request.onsuccess = () => {
+    const db = request.result;
+    const tx = db.transaction('files', 'readwrite');
+    const files = tx.objectStore('files');
+    const keys = files.getAllKeys();
+    keys.onsuccess = () => keys.result.filter((key) => key.startsWith(prefix)).forEach((key) => files.delete(key));
+    tx.oncomplete = () => db.close();
+  };
 });
 // clang-format on
 

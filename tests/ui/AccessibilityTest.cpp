@@ -12,6 +12,8 @@
 #include "dialogs/VersionDlg.h"
 #include "game/GameDlg.h"
 #include "platform/Probe.h"
+#include "ranking/RankingDlg.h"
+#include "res/resource.h"
 #include "tests/game/GameDlgAccess.h"
 #include "tests/ui/Nested.h"
 
@@ -119,6 +121,23 @@ TEST(Accessibility, TheAboutBoxsOkButtonIsNamed) {
   CVersionDlg dlg;
   modal::Run(dlg,
              [&] { EXPECT_EQ(Name(platform::WidgetOf(*dlg.GetDlgItem(IDOK))), QString("OK")); });
+}
+
+// In the view, the message above the box is empty: the box keeps its name all the same.
+TEST(Accessibility, TheNameBoxIsNamedInTheViewAndInTheEntry) {
+  for (const bool entryMode : {false, true}) {
+    SCOPED_TRACE(entryMode ? "entry" : "view");
+    CRankingDlg dlg;
+    dlg.SetEntryMode(entryMode);
+    dlg.SetLevel(1);
+    modal::Run(dlg, [&] {
+      QAccessibleInterface* box = Access(platform::WidgetOf(*dlg.GetDlgItem(IDC_PLAYER_NAME)));
+      ASSERT_NE(box, nullptr);
+      EXPECT_EQ(box->role(), QAccessible::EditableText);
+      EXPECT_EQ(box->text(QAccessible::Name), QString("名前"));
+      EXPECT_EQ(box->state().disabled, !entryMode);
+    });
+  }
 }
 
 }  // namespace

@@ -406,7 +406,8 @@ TEST_F(RankingDialog, TabFollowsTheTemplateAndEveryControlHasAName) {
       EXPECT_EQ(frame->focusWidget(), next);
     }
     const QString congratulation("Great!あなたはランキング入りしました。名前を入れてください。");
-    EXPECT_EQ(NameFor(box), congratulation);
+    // Its own name, the same as in the view, where the message above it is empty.
+    EXPECT_EQ(NameFor(box), QString("名前"));
     EXPECT_EQ(NameFor(ok), QString("OK"));
     EXPECT_EQ(NameFor(Item(dlg, IDC_RANKING_MESSAGE)), congratulation);
     EXPECT_EQ(NameFor(Item(dlg, IDC_RANKING_GROUP)), QString("レベル 2 のランキング"));

@@ -13,6 +13,8 @@
 #include "tests/game/GameDlgAccess.h"
 #include "tests/ranking/Tables.h"
 #include "tests/win32/Support.h"
+// After <windows.h>.
+#include <oleacc.h>
 
 namespace {
 
@@ -281,6 +283,38 @@ INSTANTIATE_TEST_SUITE_P(
                   L"クエルマーAB", "クエルマーAB"},
         InputCase{"AnEmptyBoxGivesNoName", [](HWND) {}, L"", "no name"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a screen reader reads of the name box: its name, the same in the view, where the
+// message above it is empty, and in the entry; the role and the state are the system's.
+TEST_F(RankingDialog, AScreenReaderReadsTheNameBoxsNameInTheViewAndInTheEntry) {
+  ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  for (const bool entryMode : {false, true}) {
+    SCOPED_TRACE(entryMode ? "entry" : "view");
+    CRankingDlg& dlg = Open(entryMode, 1);
+    modal::Run(dlg, [&] {
+      IAccessible* box = nullptr;
+      ASSERT_EQ(
+          AccessibleObjectFromWindow(Item(dlg, IDC_PLAYER_NAME), static_cast<DWORD>(OBJID_CLIENT),
+                                     IID_IAccessible, reinterpret_cast<void**>(&box)),
+          S_OK);
+      VARIANT self{};
+      self.vt = VT_I4;
+      self.lVal = CHILDID_SELF;
+      BSTR name = nullptr;
+      EXPECT_EQ(box->get_accName(self, &name), S_OK);
+      EXPECT_EQ(std::wstring(name ? name : L"(none)"), L"名前");
+      SysFreeString(name);
+      VARIANT role{}, state{};
+      ASSERT_EQ(box->get_accRole(self, &role), S_OK);
+      EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT);
+      ASSERT_EQ(box->get_accState(self, &state), S_OK);
+      EXPECT_EQ((state.lVal & STATE_SYSTEM_UNAVAILABLE) != 0, !entryMode);
+      box->Release();
+      win32test::PostKey(GetFocus(), VK_ESCAPE);
+    });
+  }
+  CoUninitialize();
+}
 
 TEST_F(RankingDialog, EscLeavesTheNameEmptyWhateverWasTyped) {
   CRankingDlg& dlg = Open(true, 1);

@@ -112,6 +112,14 @@
     if (c.kind === LIST) c.el.setAttribute('aria-labelledby', labelEl.id);
   }
 
+  // A name of its own, in place of the label's: aria-labelledby would come before it.
+  function name(handle, index, text) {
+    var c = control(handle, index);
+    if (!c) return;
+    c.el.removeAttribute('aria-labelledby');
+    c.el.setAttribute('aria-label', text);
+  }
+
   function control(handle, index) {
     var w = windows.get(handle);
     return w && w.controls[index];
@@ -382,6 +390,7 @@
 
   ui.addControl = addControl;
   ui.label = label;
+  ui.name = name;
   ui.control = control;
   ui.setText = setText;
   ui.getText = getText;
