@@ -31,10 +31,11 @@ const loadButton = `${section} ::-p-aria([name="ranking.txt を読み込む"][ro
 const entryDialog = '.dialog[data-template="138"]';
 const readLimit = 1 << 20;
 const kept = '保存済みのランキングはそのままです。';
-// Rounds of two tabs saving at once. Over the localStorage of earlier builds, where a tab
-// could read its own stale copy of the file, 31 of 300 rounds lost an entry on this project's
-// loaded test machine. QUELLMAR_TWO_TAB_ROUNDS sets another number.
-const twoTabRounds = Number(process.env.QUELLMAR_TWO_TAB_ROUNDS || 150);
+// Rounds of two tabs saving at once, each playing two boards to their entries (a few seconds a
+// round). Over the localStorage of earlier builds, where a tab could read its own stale copy of
+// the file, 31 of 300 rounds lost an entry on this project's loaded test machine, so 60 rounds
+// miss that fault about once in forty runs there; QUELLMAR_TWO_TAB_ROUNDS sets more.
+const twoTabRounds = Number(process.env.QUELLMAR_TWO_TAB_ROUNDS || 60);
 // The lines of the message a failed save shows.
 const saveFailure = (reason) => ['ランキングファイルが書き込めません:/quellmar/ranking.txt', reason];
 

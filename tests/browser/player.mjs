@@ -236,10 +236,10 @@ export async function playToTheEnd(page, assert, game) {
 export const rankingKey = 'quellmar:/quellmar/ranking.txt';
 export const rankingPath = '/quellmar/ranking.txt';
 
-// The stored bytes of ranking.txt as a binary string (one character per byte), or null when
-// none is stored; a record that is no bytes comes back as the string it holds. Read through a
-// connection of its own to the page's IndexedDB database, as another tab would.
-export const storedFile = (page) =>
+// ranking.txt's record in the page's IndexedDB database, through a connection of its own, as
+// another tab would reach it: read (bytes undefined), replaced (a binary string) or removed
+// (null).
+const rankingRecord = (page, bytes) =>
   page.evaluate(async (path, bytes) => {
     const db = await new Promise((resolve, reject) => {
       const request = indexedDB.open('quellmar', 1);
@@ -251,44 +251,35 @@ export const storedFile = (page) =>
       request.onerror = () => reject(request.error);
     });
     try {
-      const v = await new Promise((resolve, reject) => {
-        const request = db.transaction('files').objectStore('files').get(path);
-        request.onsuccess = () => resolve(request.result);
-        request.onerror = () => reject(request.error);
-      });
-      if (v === undefined) return null;
-      if (typeof v === 'string') return v;
-      return Array.from(v, (b) => String.fromCharCode(b)).join('');
-    } finally {
-      db.close();
-    }
-  }, rankingPath);
-
-// Stores ranking.txt as a binary string of bytes (a string with a character above 255 as that
-// string, a record that no build writes but an earlier build's unreadable value moves as), or
-// removes it for null.
-export const storeFile = (page, bytes) =>
-  page.evaluate(async (path, bytes) => {
-    const db = await new Promise((resolve, reject) => {
-      const request = indexedDB.open('quellmar', 1);
-      request.onupgradeneeded = () => {
-        request.result.createObjectStore('files');
-        request.result.createObjectStore('moved');
-      };
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-    try {
-      await new Promise((resolve, reject) => {
-        const tx = db.transaction('files', 'readwrite');
+      return await new Promise((resolve, reject) => {
+        const tx = db.transaction('files', bytes === undefined ? 'readonly' : 'readwrite');
         const files = tx.objectStore('files');
+        if (bytes === undefined) {
+          const request = files.get(path);
+          request.onsuccess = () => {
+            const v = request.result;
+            if (v === undefined) resolve(null);
+            else resolve(typeof v === 'string' ? v : Array.from(v, (b) => String.fromCharCode(b)).join(''));
+          };
+          request.onerror = () => reject(request.error);
+          return;
+        }
         if (bytes === null) files.delete(path);
         else if ([...bytes].some((c) => c.charCodeAt(0) > 255)) files.put(bytes, path);
         else files.put(Uint8Array.from(bytes, (c) => c.charCodeAt(0)), path);
-        tx.oncomplete = resolve;
+        tx.oncomplete = () => resolve();
         tx.onabort = () => reject(tx.error);
       });
     } finally {
       db.close();
     }
   }, rankingPath, bytes);
+
+// The stored bytes of ranking.txt as a binary string (one character per byte), or null when
+// none is stored; a record that is no bytes comes back as the string it holds.
+export const storedFile = (page) => rankingRecord(page, undefined);
+
+// Stores ranking.txt as a binary string of bytes (a string with a character above 255 as that
+// string, a record that no build writes but an earlier build's unreadable value moves as), or
+// removes it for null.
+export const storeFile = (page, bytes) => rankingRecord(page, bytes);

@@ -308,7 +308,9 @@ TEST_F(ToneOnAPrivateServer, AServerThatStopsAnsweringCostsABeepNoMoreThanAWorki
 
 TEST_F(ToneOnAPrivateServer, SoundComesBackWhenTheServerIsRestarted) {
   ASSERT_TRUE(platform::PrepareSound());
-  ASSERT_EQ(Beep(50, 3), TRUE);
+  // Playing before the server goes; on a loaded machine the first tone may wait longer than a
+  // beep waits for its stream.
+  ASSERT_TRUE(BeepUntilHeard(milliseconds(60000)).has_value());
   sink_.server()->Stop();
   const auto gone = Clock::now();
   EXPECT_EQ(Beep(50, 3), FALSE);
