@@ -20,7 +20,13 @@ debs=(build/deb/quellmar_*.deb)
 [ ${#debs[@]} -eq 1 ] || { echo "expected one package: ${debs[*]}" >&2; exit 1; }
 deb=${debs[0]}
 # The source package and the binary packages (the .changes file names them all).
-lintian --pedantic --fail-on error,warning build/deb/quellmar_*.changes
+# Lintian leaves its caches in TMPDIR: a folder of its own, removed after.
+lintian_tmp=$(mktemp -d /tmp/quellmar-lintian.XXXXXX)
+status=0
+TMPDIR=$lintian_tmp lintian --pedantic --fail-on error,warning build/deb/quellmar_*.changes ||
+  status=$?
+rm -rf "$lintian_tmp"
+[ "$status" -eq 0 ] || exit "$status"
 
 # The smoke test, in a folder that the player may read.
 build=$(ci_configure_test_build -q)

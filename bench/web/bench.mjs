@@ -200,9 +200,14 @@ async function makeFloor(browser, site, server, device, folder) {
     taken = await page.evaluate(() => {
       const canvas = document.querySelector('.dialog[data-template="102"] canvas.paint');
       const p = canvas.getContext('2d').getImageData(0, 0, 1, 1).data;
+      // Where the game put the logical pixels on the canvas's device pixels (a scaled page
+      // rounds each edge from an offset), so that the floor paints the same pixels.
+      const w = [...QuellmarUI.windows.values()].find((w) => w.canvas === canvas);
+      const box = w && w.box ? { k: w.box.k, fx: w.box.fx, fy: w.box.fy } : null;
       return {
         parts: [...document.body.children].filter((el) => el.id).map((el) => [el.id, el.outerHTML]),
         background: p[0] | (p[1] << 8) | (p[2] << 16),
+        box,
       };
     });
   } finally {
@@ -212,6 +217,7 @@ async function makeFloor(browser, site, server, device, folder) {
   fs.cpSync(site, page, { recursive: true, filter: (from) => !/^Quellmar\.(js|wasm)$/.test(path.basename(from)) });
   const pre = `${page}.pre.js`;
   fs.writeFileSync(pre, `Module.quellmarFloorBackground = ${taken.background};
+Module.quellmarFloorBox = ${JSON.stringify(taken.box)};
 ${JSON.stringify(taken.parts)}.forEach(function (part) { document.getElementById(part[0]).outerHTML = part[1]; });
 `);
   // Emscripten's JavaScript tools need Debian's node modules (acorn), as in build-web.sh.

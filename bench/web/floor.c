@@ -26,14 +26,17 @@ EM_JS(void, floor_paint, (const int* ops, int count, int width, int height), {
   var canvas = document.querySelector('.dialog[data-template="102"] canvas.paint');
   var g = canvas.getContext('2d', {alpha: false});
   g.imageSmoothingEnabled = false;
-  var kx = canvas.width / width, ky = canvas.height / height;
+  // Each logical edge on the device pixel where the game put it.
+  var box = Module.quellmarFloorBox || {k: canvas.width / width, fx: 0, fy: 0};
+  var ex = function(v) { return Math.min(canvas.width, Math.round(box.fx + v * box.k)); };
+  var ey = function(v) { return Math.min(canvas.height, Math.round(box.fy + v * box.k)); };
   var css = function(c) { return 'rgb(' + (c & 255) + ',' + ((c >>> 8) & 255) + ',' + ((c >>> 16) & 255) + ')'; };
   var fill = function(x0, y0, x1, y1, c) {
     g.fillStyle = css(c);
-    var left = Math.round(x0 * kx), top = Math.round(y0 * ky);
-    g.fillRect(left, top, Math.round((x1 + 1) * kx) - left, Math.round((y1 + 1) * ky) - top);
+    g.fillRect(ex(x0), ey(y0), ex(x1 + 1) - ex(x0), ey(y1 + 1) - ey(y0));
   };
-  fill(0, 0, width - 1, height - 1, Module.quellmarFloorBackground);
+  g.fillStyle = css(Module.quellmarFloorBackground);
+  g.fillRect(0, 0, canvas.width, canvas.height);
   var at = ops >> 2;
   for (var i = 0; i < count; i += 6) {
     var x0 = HEAP32[at + i], y0 = HEAP32[at + i + 1], x1 = HEAP32[at + i + 2], y1 = HEAP32[at + i + 3];

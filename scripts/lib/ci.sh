@@ -153,11 +153,13 @@ ci_stop_xvfb() {
 ci_wine_user=""
 ci_wine_dir=""
 ci_wine() {
+  # The server's socket folder goes below TMPDIR, and so inside DIR, which the stage removes.
   local vars=(DISPLAY="$DISPLAY" HOME="$ci_wine_dir/home" XDG_CACHE_HOME="$ci_wine_dir/home/.cache"
-              WINEPREFIX="$ci_wine_dir/prefix" WINEARCH=win32 WINEDEBUG=-all
-              WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+              TMPDIR="$ci_wine_dir/tmp" WINEPREFIX="$ci_wine_dir/prefix" WINEARCH=win32
+              WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
   if [ -n "$ci_wine_user" ]; then
-    ci_as "$ci_wine_user" "${vars[@]}" "$@"
+    # The user's sound client keeps its runtime files there too, not in a /tmp/pulse-* of its own.
+    ci_as "$ci_wine_user" "${vars[@]}" XDG_RUNTIME_DIR="$ci_wine_dir/runtime" "$@"
   else
     env "${vars[@]}" "$@"
   fi
@@ -167,9 +169,10 @@ ci_start_wine() {
   ci_utf8_locale
   ci_start_xvfb "$ci_wine_dir" "${2:-1280x1024x24}"
   export HOME="$ci_wine_dir/home" XDG_CACHE_HOME="$ci_wine_dir/home/.cache"
-  export WINEPREFIX="$ci_wine_dir/prefix" WINEARCH=win32 WINEDEBUG=-all
+  export TMPDIR="$ci_wine_dir/tmp" WINEPREFIX="$ci_wine_dir/prefix" WINEARCH=win32 WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  ci_wine mkdir -p "$HOME" "$WINEPREFIX"
+  ci_wine mkdir -p "$HOME" "$WINEPREFIX" "$TMPDIR"
+  [ -z "$ci_wine_user" ] || ci_wine mkdir -m 700 "$ci_wine_dir/runtime"
   # One server for every program of the run, kept until the end: a program then starts in a
   # fraction of a second. It must be the first (a server that runs already cannot be made to
   # stay), so the new prefix's first programs say they start outside a folder not made yet.
