@@ -5,7 +5,7 @@
 # the null back end's tests too, so they stay. Exits non-zero when any deletion breaks the
 # configure, the build or the tests, and says which. Tones are not required (the other chains
 # check them), and no sound server of the caller's is used: one that other chains' tone tests
-# record meanwhile would hear these. The tone tests start private servers or skip.
+# record meanwhile would hear these. The tests that time real tones are left to those chains.
 #   platform/qt             the native build over QUELLMAR_BACKEND=null
 #   platform/win32          the native build
 #   platform/web, webstorage, webaudio, cp932
@@ -63,11 +63,15 @@ step() {  # name, command...: runs the command, its output kept unless it fails
   return 1
 }
 
+# The tests that time real tones on a sound server: they are no deletion's, the other chains
+# run them at full priority, and beside a loaded machine this chain's low one would starve them.
+real_time_tones='^(ToneOnTheSink|ToneOnAPrivateServer)\.'
+
 native() {  # extra cmake arguments...
   step "native configure" cmake -S "$tree" -B "$tree/build/native" -G Ninja "${launcher[@]}" "$@" &&
     step "native build" cmake --build "$tree/build/native" &&
     step "native tests" ctest --test-dir "$tree/build/native" --output-on-failure \
-      -j "$(nproc)" --timeout 300
+      -j "$(nproc)" --timeout 300 -E "$real_time_tones"
 }
 
 web_pure_suites() {

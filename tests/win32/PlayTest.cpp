@@ -580,8 +580,8 @@ TEST_P(Play, ABoardPlayedByTheRulesToItsEndTakesTheTypedNameIntoRankingTxtThenEs
     Sleep(300);
     const std::vector<std::int16_t> samples = recorder_.Stop();
     // Two tones of one press lie at least the silences after and before a tone apart (80 ms);
-    // within 30 ms, sound is one tone.
-    const auto bursts = win32test::FindBursts(samples, 1000, 30 * 44);
+    // within 50 ms, sound is one tone (on a loaded machine an underrun can break one in two).
+    const auto bursts = win32test::FindBursts(samples, 1000, 50 * 44);
     std::string heard;
     for (const auto& b : bursts) {
       heard += std::to_string(static_cast<int>(b.first / win32test::kSamplesPerMs)) +
