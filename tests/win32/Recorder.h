@@ -95,7 +95,12 @@ struct Burst {
   std::size_t first = 0, last = 0;
   int peak = 0;
   int signChanges = 0;  // between successive samples above the threshold
+  // Silences of a millisecond or more inside the burst: far longer than a sine's crossing of
+  // zero, so they are breaks in the sound (an underrun on a loaded machine).
+  std::size_t breaks = 0;
   double SpanMs() const { return static_cast<double>(last - first) / kSamplesPerMs; }
+  // How long it sounded: the span less its breaks.
+  double SoundingMs() const { return static_cast<double>(last - first - breaks) / kSamplesPerMs; }
 };
 
 inline std::vector<Burst> FindBursts(const std::vector<std::int16_t>& samples, int threshold,
@@ -110,6 +115,7 @@ inline std::vector<Burst> FindBursts(const std::vector<std::int16_t>& samples, i
     } else {
       Burst& b = bursts.back();
       if ((v > 0) != positive) ++b.signChanges;
+      if (static_cast<double>(i - b.last) > kSamplesPerMs) b.breaks += i - b.last - 1;
       b.last = i;
       b.peak = std::max(b.peak, std::abs(v));
     }

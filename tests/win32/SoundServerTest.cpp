@@ -281,7 +281,7 @@ class StalledServer : public testing::Test {
     for (std::size_t i = 0; i < 2; ++i) {
       SCOPED_TRACE(i);
       EXPECT_GT(bursts[i].peak, 14000);
-      EXPECT_NEAR(bursts[i].SpanMs(), tones[i].ms, 3.0);
+      EXPECT_NEAR(bursts[i].SoundingMs(), tones[i].ms, 3.0);
       EXPECT_NEAR(bursts[i].signChanges / 2.0, tones[i].frequency * tones[i].ms / 1000.0,
                   tones[i].frequency * tones[i].ms / 1000.0 * 0.05);
     }

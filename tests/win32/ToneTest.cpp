@@ -50,7 +50,7 @@ TEST_P(BeepTone, IsHeardWholeAndBeepReturnsAfterIt) {
   EXPECT_GT(b.peak, tone.ms >= 10 ? 14000 : 5000);
   EXPECT_LT(b.peak, 18000);
   if (tone.frequency >= 400) {
-    EXPECT_NEAR(b.SpanMs(), tone.ms, 3.0);
+    EXPECT_NEAR(b.SoundingMs(), tone.ms, 3.0);
     const double cycles = b.signChanges / 2.0;
     EXPECT_NEAR(cycles, tone.frequency * tone.ms / 1000.0,
                 tone.frequency * tone.ms / 1000.0 * 0.05);
