@@ -45,25 +45,25 @@ take_page() {
   fail "the window $name did not stay still"
 }
 
-# Both first pages, into $1-installer.png and $1-uninstaller.png, every program ended after.
+# The first page of a program (a Windows path or file) into a PNG, every program ended after
+# and the server kept for the next one.
+take_first_page() {
+  local program=$1 png=$2 pid
+  ci_wine wine "$program" >/dev/null 2>&1 &
+  pid=$!
+  take_page "Quellmar" "$png"
+  ci_wine wineserver -k || true
+  wait "$pid" || true
+  ci_wine wineserver -w || true
+  ci_wine wineserver -p
+}
+
+# Both first pages, into $1-installer.png and $1-uninstaller.png.
 take_pages() {
   local tag=$1
-  local pid
-  ci_wine wine "$setup" >/dev/null 2>&1 &
-  pid=$!
-  take_page "Quellmar" "$shots/$tag-installer.png"
-  ci_wine wineserver -k || true
-  wait "$pid" || true
-  ci_wine wineserver -w || true
-  ci_wine wineserver -p
+  take_first_page "$setup" "$shots/$tag-installer.png"
   ci_wine timeout 120 wine "$setup" /S 2>/dev/null || fail "the installer failed"
-  ci_wine wine 'C:\Program Files\Quellmar\Uninstall.exe' >/dev/null 2>&1 &
-  pid=$!
-  take_page "Quellmar" "$shots/$tag-uninstaller.png"
-  ci_wine wineserver -k || true
-  wait "$pid" || true
-  ci_wine wineserver -w || true
-  ci_wine wineserver -p
+  take_first_page 'C:\Program Files\Quellmar\Uninstall.exe' "$shots/$tag-uninstaller.png"
   rm -rf "$WINEPREFIX/drive_c/Program Files/Quellmar"
 }
 
